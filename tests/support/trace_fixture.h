@@ -1,0 +1,76 @@
+// Trace files built in code for the tests: a header text and raw samples.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fixture {
+
+using Bytes = std::vector<unsigned char>;
+
+inline Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+inline std::string ToString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// A typical header: accepted, with digitizer, range, name and size records.
+// The samples follow the comma that ends the "|CS" record directly.
+inline std::string TraceHeader(std::string_view model = "VKT320", std::int32_t samples = 4,
+                               bool words = false) {
+    std::string header = "|CF,1;|CT,2;|CD,1,2.0E-07,0,8.0E-04,0,0,I;";
+    header += "|CR,0,0,0,0,0.0,0.0,0.0,0.0,5.0,0.5,;";
+    header += "|NL,1,";
+    header += model;
+    header += ";";
+    if (words) header += "|CP,1,3,16;";
+    header += "|CS,1," + std::to_string(samples) + ",";
+    return header;
+}
+
+inline Bytes Trace(std::string_view header, const Bytes& samples) {
+    Bytes image = ToBytes(header);
+    image.insert(image.end(), samples.begin(), samples.end());
+    return image;
+}
+
+inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fresh empty folder under the system's temporary folder, removed with
+// everything in it when the object goes.
+class TempDir {
+public:
+    TempDir() {
+        std::random_device device;
+        path_ = std::filesystem::temp_directory_path() /
+                ("trace-test-" + std::to_string(device()) + std::to_string(device()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace fixture
