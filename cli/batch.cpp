@@ -1,0 +1,42 @@
+#include "batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+OutputGroups GroupByOutput(const std::vector<TraceInput>& inputs) {
+    std::vector<std::size_t> groupOf(inputs.size());
+    std::vector<std::size_t> groupSize;
+    {
+        std::unordered_map<std::string, std::size_t> groupOfOutput;
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            std::string output = OutputPathOf(inputs[i]);
+            std::size_t group = groupSize.size();
+            if (!output.empty()) group = groupOfOutput.try_emplace(std::move(output), group).first->second;
+            if (group == groupSize.size()) groupSize.push_back(0);
+            groupOf[i] = group;
+            ++groupSize[group];
+        }
+    }
+
+    OutputGroups groups;
+    groups.begin.resize(groupSize.size() + 1, 0);
+    for (std::size_t g = 0; g < groupSize.size(); ++g) groups.begin[g + 1] = groups.begin[g] + groupSize[g];
+    std::vector<std::size_t> next(groups.begin.begin(), groups.begin.end() - 1);
+    groups.order.resize(inputs.size());
+    for (std::size_t i = 0; i < inputs.size(); ++i) groups.order[next[groupOf[i]]++] = i;
+    return groups;
+}
+
+void RunInParallel(std::size_t count, unsigned workers, const std::function<void(std::size_t)>& task) {
+    std::atomic<std::size_t> nextIndex{0};
+    auto work = [&] {
+        for (std::size_t i; (i = nextIndex.fetch_add(1, std::memory_order_relaxed)) < count;) task(i);
+    };
+    const std::size_t threadCount = std::min<std::size_t>(std::max(workers, 1u), count);
+    std::vector<std::jthread> threads;
+    for (std::size_t t = 1; t < threadCount; ++t) threads.emplace_back(work);
+    work();
+}

@@ -1,0 +1,141 @@
+// dat2asc: converts trace files (.DAT) into ASCII trace files (.ASC) with
+// the conversion library, many at once.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "batch.h"
+#include "batch_report.h"
+#include "conversion_job.h"
+#include "trace_inputs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kAllConverted = 0;
+constexpr int kSomeFailed = 1;
+constexpr int kUsageError = 2;
+constexpr unsigned kMaxJobs = 1024;
+
+struct Options {
+    std::vector<std::string> paths;
+    bool recursive = false;
+    std::string outputDir;
+    unsigned jobs = 1;
+    bool quiet = false;
+    bool verbose = false;
+};
+
+std::string ErrorLine(std::string_view path, std::string_view caption, std::string_view text) {
+    std::string line = "dat2asc: ";
+    line.append(path).append(": ").append(caption).append(": ").append(text).append("\n");
+    return line;
+}
+
+// The output folder may be missing: it and any sub-folder are made when the
+// first trace that goes there has passed every check.
+std::string CheckOutputDir(std::string& dir) {
+    if (dir.empty()) return "the output folder name is empty";
+    std::error_code error;
+    if (fs::exists(dir, error) && !fs::is_directory(dir, error)) return dir + " is not a folder";
+    return {};
+}
+
+void MakeFolderFor(std::string_view target) {
+    std::error_code ignored;  // a folder that cannot be made shows as the file not being created
+    fs::create_directories(fs::path(target).parent_path(), ignored);
+}
+
+void ConvertOne(const TraceInput& input, std::size_t index, bool verbose, BatchReport& report) {
+    std::string out;
+    std::string err;
+    bool converted = false;
+    try {
+        ConversionObserver observer;
+        observer.ShowTarget = [&](std::string_view target) {
+            if (!input.outputDir.empty()) MakeFolderFor(target);
+            if (verbose) out.append(input.given).append(" -> ").append(target).append("\n");
+        };
+        observer.ReportError = [&](std::string_view text, std::string_view caption) {
+            err += ErrorLine(input.given, caption, text);
+        };
+        std::string path = AbsolutePath(input.given);
+        converted = ConvertTraceFile(path, observer, input.outputDir);
+    } catch (const std::exception& e) {
+        err += "dat2asc: " + input.given + ": " + e.what() + "\n";
+        converted = false;
+    }
+    if (!converted) out.clear();
+    report.Finish(index, !converted, std::move(out), std::move(err));
+}
+
+int Run(const Options& options) {
+    const TraceInputList list = CollectTraceInputs(options.paths, options.recursive, options.outputDir);
+    for (const std::string& failure : list.failures) std::fprintf(stderr, "dat2asc: %s\n", failure.c_str());
+    std::fflush(stderr);
+
+    const OutputGroups groups = GroupByOutput(list.inputs);
+    const bool showProgress = !options.quiet && isatty(STDERR_FILENO) == 1;
+    BatchReport report(list.inputs.size(), showProgress);
+    RunInParallel(groups.size(), options.jobs, [&](std::size_t group) {
+        // Inputs that write the same .ASC run one after another, as in a serial run.
+        for (std::size_t k = groups.begin[group]; k < groups.begin[group + 1]; ++k) {
+            const std::size_t index = groups.order[k];
+            ConvertOne(list.inputs[index], index, options.verbose, report);
+        }
+    });
+    report.Close();
+    return report.failed() == 0 && list.failures.empty() ? kAllConverted : kSomeFailed;
+}
+
+unsigned DefaultJobs() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : std::min(cores, kMaxJobs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    options.jobs = DefaultJobs();
+
+    CLI::App app{"Converts oscilloscope trace files (.DAT) into ASCII trace files (.ASC), "
+                 "each written beside its input unless -o is given.",
+                 "dat2asc"};
+    app.add_option("FILE|FOLDER", options.paths,
+                   "Trace files to convert, and folders whose .DAT files (any letter case) to convert")
+        ->required();
+    app.add_flag("-r,--recursive", options.recursive, "Also convert the .DAT files in sub-folders of each FOLDER");
+    app.add_option("-o,--output", options.outputDir,
+                   "Write the .ASC files into DIR instead of beside their inputs; with -r, "
+                   "sub-folders of a FOLDER are mirrored below DIR")
+        ->type_name("DIR")
+        ->check(CLI::Validator(CheckOutputDir, ""));
+    app.add_option("-j,--jobs", options.jobs, "Number of files converted at once (default: the machine's cores)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, kMaxJobs));
+    app.add_flag("-q,--quiet", options.quiet, "No progress line on a terminal");
+    app.add_flag("-v,--verbose", options.verbose, "Print \"<input> -> <output>\" for each converted file");
+    app.set_version_flag("--version", std::string("dat2asc ") + DAT2ASC_VERSION);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? kAllConverted : kUsageError;
+    }
+
+    try {
+        return Run(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "dat2asc: %s\n", e.what());
+        return kSomeFailed;
+    }
+}
