@@ -1,0 +1,296 @@
+// dat2asc end to end: the program runs as a child process on traces made
+// here, and what it leaves on disk and prints is checked.
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "conversion_job.h"
+#include "trace_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::Bytes;
+using fixture::TempDir;
+
+const std::string kHeaderError =
+    "File Header Error: The header of the selected file is incompatible with this program";
+const std::string kMissingError = "File Read Error: Error reading file length";
+const std::string kLengthError = "File Error: File length too short or too long";
+const std::string kNameError = "File Name Error: Corvane trace files should use the .dat extension";
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs dat2asc in workDir with the arguments; stdout and stderr are files,
+// so no progress line is drawn.
+Outcome Dat2asc(const fs::path& workDir, const std::vector<std::string>& arguments) {
+    const TempDir capture;
+    std::string command = "cd " + Quoted(workDir.string()) + " && " + Quoted(DAT2ASC_PATH);
+    for (const std::string& argument : arguments) command += " " + Quoted(argument);
+    command += " >" + Quoted((capture / "out").string()) + " 2>" + Quoted((capture / "err").string());
+    const int status = std::system(command.c_str());
+    Outcome outcome;
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = fixture::ReadFile(capture / "out");
+    outcome.err = fixture::ReadFile(capture / "err");
+    return outcome;
+}
+
+// A valid trace whose samples tell it apart from others.
+Bytes Trace(unsigned char seed, bool words = false) {
+    const std::int32_t count = 6;
+    Bytes samples;
+    for (int i = 0; i < count * (words ? 2 : 1); ++i) samples.push_back(static_cast<unsigned char>(seed * 7 + i * 31));
+    return fixture::Trace(fixture::TraceHeader(words ? "VKT410" : "VKT320", count, words), samples);
+}
+
+Bytes BadHeader() { return fixture::ToBytes("|CF,2;|CT|CS,1,4,abcd"); }
+
+void Put(const fs::path& path, const Bytes& content) {
+    fs::create_directories(path.parent_path());
+    fixture::WriteFile(path, content);
+}
+
+// What the library itself writes for this trace under this file name.
+std::string Expected(const Bytes& trace, const std::string& name) {
+    const TempDir dir;
+    fixture::WriteFile(dir / name, trace);
+    std::string path = (dir / name).string();
+    EXPECT_TRUE(ConvertTraceFile(path, {}));
+    return fixture::ReadFile(path);
+}
+
+// Every file below root, by relative path, with its content; folders map
+// to "<folder>".
+std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = entry.path().lexically_relative(root).generic_string();
+        tree[name] = entry.is_directory() ? "<folder>" : fixture::ReadFile(entry.path());
+    }
+    return tree;
+}
+
+std::vector<std::string> Names(const std::map<std::string, std::string>& tree) {
+    std::vector<std::string> names;
+    for (const auto& [name, content] : tree) names.push_back(name);
+    return names;
+}
+
+// A folder of traces with extensions in several cases, files that are not
+// traces by name, and a sub-folder.
+void MakeMixedFolder(const fs::path& in) {
+    Put(in / "TR1A.DAT", Trace(1));
+    Put(in / "TR2A.dat", Trace(2, true));
+    Put(in / "TR3A.Dat", Trace(3));
+    Put(in / "TR4A.DAT.bak", Trace(4));  // would become TR4A.ASC if taken
+    Put(in / "notes.txt", Trace(5));
+    Put(in / "sub" / "TR5A.DAT", Trace(6));
+}
+
+TEST(Dat2asc, FolderConvertsItsDatFilesInAnyLetterCase) {
+    const TempDir work;
+    MakeMixedFolder(work / "in");
+    const Outcome outcome = Dat2asc(work.path(), {"in"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+
+    const auto tree = Tree(work / "in");
+    EXPECT_EQ(Names(tree), (std::vector<std::string>{"TR1A.ASC", "TR1A.DAT", "TR2A.asc", "TR2A.dat", "TR3A.Asc",
+                                                      "TR3A.Dat", "TR4A.DAT.bak", "notes.txt", "sub",
+                                                      "sub/TR5A.DAT"}));
+    EXPECT_EQ(tree.at("TR1A.ASC"), Expected(Trace(1), "TR1A.DAT"));
+    EXPECT_EQ(tree.at("TR2A.asc"), Expected(Trace(2, true), "TR2A.dat"));
+    EXPECT_EQ(tree.at("TR3A.Asc"), Expected(Trace(3), "TR3A.Dat"));
+}
+
+TEST(Dat2asc, RecursiveDescendsIntoSubFolders) {
+    const TempDir work;
+    MakeMixedFolder(work / "in");
+    Put(work / "in" / "sub" / "deeper" / "TR6A.dat", Trace(7));
+    const Outcome outcome = Dat2asc(work.path(), {"-r", "in/"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    const auto tree = Tree(work / "in");
+    EXPECT_EQ(tree.at("sub/TR5A.ASC"), Expected(Trace(6), "TR5A.DAT"));
+    EXPECT_EQ(tree.at("sub/deeper/TR6A.asc"), Expected(Trace(7), "TR6A.dat"));
+    EXPECT_EQ(tree.count("TR4A.ASC"), 0u);
+}
+
+TEST(Dat2asc, OutputFolderMirrorsSubFoldersAndLeavesTheInputsAlone) {
+    const TempDir work;
+    Put(work / "in" / "TR1A.DAT", Trace(1));
+    Put(work / "in" / "sub" / "TR1A.DAT", Trace(2));
+    Put(work / "in" / "sub" / "BAD1.DAT", BadHeader());
+    Put(work / "in" / "only-bad" / "BAD2.DAT", BadHeader());
+    const auto before = Tree(work / "in");
+
+    const Outcome outcome = Dat2asc(work.path(), {"-r", "-o", "out/new", "in"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(Tree(work / "in"), before);
+    // A sub-folder is made only for outputs that are written.
+    const auto out = Tree(work / "out" / "new");
+    EXPECT_EQ(Names(out), (std::vector<std::string>{"TR1A.ASC", "sub", "sub/TR1A.ASC"}));
+    EXPECT_EQ(out.at("TR1A.ASC"), Expected(Trace(1), "TR1A.DAT"));
+    EXPECT_EQ(out.at("sub/TR1A.ASC"), Expected(Trace(2), "TR1A.DAT"));
+}
+
+TEST(Dat2asc, OutputFolderWithoutRecursionTakesTheLastOfEquallyNamedTraces) {
+    const TempDir work;
+    Put(work / "a" / "TR1A.DAT", Trace(1));
+    Put(work / "b" / "TR1A.DAT", Trace(2));
+    const Outcome outcome = Dat2asc(work.path(), {"-o", "out", "a/TR1A.DAT", "b"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(Names(Tree(work / "out")), std::vector<std::string>{"TR1A.ASC"});
+    EXPECT_EQ(fixture::ReadFile(work / "out" / "TR1A.ASC"), Expected(Trace(2), "TR1A.DAT"));
+}
+
+// Folders whose traces share names, some broken, so that several inputs
+// write, or fail to write, the same .ASC.
+void MakeCollidingFolders(const fs::path& in) {
+    for (int folder = 0; folder < 4; ++folder) {
+        for (int trace = 0; trace < 16; ++trace) {
+            const fs::path path = in / ("f" + std::to_string(folder)) / ("TR" + std::to_string(trace % 5 + 1) +
+                                                                       static_cast<char>('A' + trace) + ".DAT");
+            const bool broken = (folder + trace) % 3 == 0;
+            Put(path, broken ? BadHeader() : Trace(static_cast<unsigned char>(folder * 16 + trace), trace % 2 == 1));
+        }
+    }
+}
+
+TEST(Dat2asc, ParallelRunLeavesTheSameFilesAsASerialRun) {
+    const TempDir work;
+    MakeCollidingFolders(work / "in");
+    const std::vector<std::string> folders = {"in/f0", "in/f1", "in/f2", "in/f3", "in/f1/TR2B.DAT"};
+
+    // Into one folder, where equally named traces overwrite each other.
+    std::vector<std::string> serial = {"-j", "1", "-o", "serial"};
+    std::vector<std::string> parallel = {"-j", "8", "-o", "parallel"};
+    serial.insert(serial.end(), folders.begin(), folders.end());
+    parallel.insert(parallel.end(), folders.begin(), folders.end());
+    const Outcome one = Dat2asc(work.path(), serial);
+    const Outcome eight = Dat2asc(work.path(), parallel);
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(eight.status, one.status);
+    EXPECT_EQ(eight.err, one.err);
+    EXPECT_EQ(Tree(work / "parallel"), Tree(work / "serial"));
+    EXPECT_EQ(Names(Tree(work / "serial")).size(), 16u);
+    // TR1A: f3's is broken, so f2's stays.
+    EXPECT_EQ(fixture::ReadFile(work / "serial" / "TR1A.ASC"), Expected(Trace(2 * 16 + 0), "TR1A.DAT"));
+
+    // Beside the inputs, in two copies of the tree.
+    fs::copy(work / "in", work / "copy", fs::copy_options::recursive);
+    const Outcome inPlaceOne = Dat2asc(work / "in", {"-j", "1", "-r", "."});
+    const Outcome inPlaceEight = Dat2asc(work / "copy", {"-j", "8", "-r", "."});
+    EXPECT_EQ(inPlaceEight.status, inPlaceOne.status);
+    EXPECT_EQ(inPlaceEight.err, inPlaceOne.err);
+    EXPECT_EQ(Tree(work / "copy"), Tree(work / "in"));
+}
+
+TEST(Dat2asc, ExitStatusAndOneErrorLinePerFailureInInputOrder) {
+    const TempDir work;
+    Put(work / "TR1A.DAT", Trace(1));
+    Put(work / "BAD1.DAT", BadHeader());
+    Put(work / "EMPTY.DAT", {});
+    Put(work / "LONG.DAT", Bytes(60001, 'x'));
+    Put(work / "trace.txt", Trace(2));
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string err;  // exact; "*" for any non-empty text
+    };
+    const Case cases[] = {
+        {{"TR1A.DAT"}, 0, ""},
+        {{"TR1A.DAT", "BAD1.DAT"}, 1, "dat2asc: BAD1.DAT: " + kHeaderError + "\n"},
+        {{"missing/TR9A.DAT"}, 1, "dat2asc: missing/TR9A.DAT: " + kMissingError + "\n"},
+        {{"trace.txt"}, 1, "dat2asc: trace.txt: " + kNameError + "\n"},
+        {{"-j", "8", "LONG.DAT", "BAD1.DAT", "TR1A.DAT", "EMPTY.DAT", "./nothing.DAT"},
+         1,
+         "dat2asc: LONG.DAT: " + kLengthError + "\ndat2asc: BAD1.DAT: " + kHeaderError +
+             "\ndat2asc: EMPTY.DAT: " + kLengthError + "\ndat2asc: ./nothing.DAT: " + kMissingError + "\n"},
+        {{}, 2, "*"},
+        {{"--no-such-option", "TR1A.DAT"}, 2, "*"},
+        {{"-j", "0", "TR1A.DAT"}, 2, "*"},
+        {{"-j", "many", "TR1A.DAT"}, 2, "*"},
+        {{"-o", "BAD1.DAT", "TR1A.DAT"}, 2, "*"},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& argument : c.arguments) joined += argument + " ";
+        SCOPED_TRACE(joined);
+        fs::remove(work / "TR1A.ASC");
+        const Outcome outcome = Dat2asc(work.path(), c.arguments);
+        EXPECT_EQ(outcome.status, c.status);
+        if (c.err == "*") {
+            EXPECT_NE(outcome.err, "");
+            EXPECT_FALSE(fs::exists(work / "TR1A.ASC"));  // usage errors convert nothing
+        } else {
+            EXPECT_EQ(outcome.err, c.err);
+        }
+        EXPECT_EQ(outcome.out, "");
+    }
+}
+
+TEST(Dat2asc, RelativePathTakesTheChannelFromTheFileName) {
+    const TempDir work;
+    Put(work / "TR3A.DAT", Trace(1));
+    Put(work / "in" / "TR4B.DAT", Trace(1));
+    EXPECT_EQ(Dat2asc(work.path(), {"TR3A.DAT", "in"}).status, 0);
+    // Read from the relative name itself, character 3 would be "A" and "4".
+    EXPECT_NE(fixture::ReadFile(work / "TR3A.ASC").find("Channel Number\t3M\t\r\n"), std::string::npos);
+    EXPECT_NE(fixture::ReadFile(work / "in" / "TR4B.ASC").find("Channel Number\t4M\t\r\n"), std::string::npos);
+}
+
+TEST(Dat2asc, VerboseVersionAndHelp) {
+    const TempDir work;
+    Put(work / "in" / "TR1A.DAT", Trace(1));
+    Put(work / "in" / "BAD1.DAT", BadHeader());
+    const Outcome verbose = Dat2asc(work.path(), {"-v", "-o", "out", "in"});
+    EXPECT_EQ(verbose.out, "in/TR1A.DAT -> " + (work / "out" / "TR1A.ASC").string() + "\n");
+
+    const Outcome version = Dat2asc(work.path(), {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("dat2asc ") + DAT2ASC_VERSION + "\n");
+
+    const Outcome help = Dat2asc(work.path(), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"-r", "-o", "-j", "-q", "-v", "--version"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+}
+
+// The committed examples are what the current build makes of them.
+TEST(Dat2asc, ExamplesAreInStepWithTheProgram) {
+    const TempDir out;
+    const Outcome outcome = Dat2asc(out.path(), {"-o", out.path().string(), EXAMPLES_DIR});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(EXAMPLES_DIR)) {
+        if (entry.path().extension() != ".DAT") continue;
+        fs::path ascii = entry.path();
+        ascii.replace_extension(".ASC");
+        SCOPED_TRACE(ascii.filename().string());
+        ASSERT_TRUE(fs::exists(ascii));
+        EXPECT_EQ(fixture::ReadFile(out / ascii.filename().string()), fixture::ReadFile(ascii));
+        ++compared;
+    }
+    EXPECT_GE(compared, 4);
+}
+
+}  // namespace
