@@ -1,0 +1,152 @@
+// Fuzzes the whole conversion of one file. Input: one control byte, then
+// the trace image, which is written under a made-up name into a folder of
+// this process's own and converted there.
+//   control bits 0-2: the file name (see kNames)
+//   control bit 3:    an old .ASC stands there already
+//   control bit 4:    the output goes to a separate folder
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+#include "ascii_writer.h"
+#include "conversion_job.h"
+#include "fuzz_check.h"
+#include "trace_header.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kNames[] = {"TR2A.DAT", "tr1b.dat",    "TRXA.DAT", "A.DAT",
+                                       "TR3A.Dat", "RUN.DAT.DAT", "TR2A.txt", "TR5C.DAT"};
+constexpr std::string_view kOldContent = "old content\r\n";
+
+constexpr std::string_view kMessages[][2] = {
+    {"Error reading file length", "File Read Error"},
+    {"File length too short or too long", "File Error"},
+    {"Unable to allocate enough memory to read file", "Memory Error"},
+    {"Error whilst reading file into memory", "File Read Error"},
+    {"The header of the selected file is incompatible with this program", "File Header Error"},
+    {"Corvane trace files should use the .dat extension", "File Name Error"},
+    {"Unable to open a new file", "File Error"},
+    {"Error whilst writing the output file", "File Write Error"},
+};
+
+// This process's working folder, in memory where the system offers one.
+class WorkDir {
+public:
+    WorkDir() {
+        std::error_code error;
+        const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm")
+                                                                  : fs::temp_directory_path();
+        path_ = base / ("corvane-fuzz-" + std::to_string(getpid()));
+        fs::create_directories(path_);
+    }
+    ~WorkDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+const WorkDir& Work() {
+    static const WorkDir dir;
+    return dir;
+}
+
+void WriteAll(const fs::path& path, const void* data, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    FUZZ_CHECK(out.good());
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    return names;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::uint8_t control = data[0];
+    const std::string_view name = kNames[control & 7];
+    const bool oldOutput = (control & 8) != 0;
+    const bool separateOutput = (control & 16) != 0;
+    const unsigned char* image = data + 1;
+    const std::size_t imageSize = size - 1;
+
+    const fs::path& work = Work().path();
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(work)) fs::remove_all(entry.path(), ignored);
+    const fs::path inputFolder = work / "in";
+    const fs::path outputFolder = separateOutput ? work / "out" : inputFolder;
+    fs::create_directories(inputFolder);
+    fs::create_directories(outputFolder);
+    const fs::path input = inputFolder / name;
+    WriteAll(input, image, imageSize);
+
+    std::string expectedTarget = input.string();
+    const bool named = MakeAsciiName(expectedTarget);
+    const fs::path target = outputFolder / fs::path(expectedTarget).filename();
+    if (named && oldOutput) WriteAll(target, kOldContent.data(), kOldContent.size());
+
+    std::vector<std::string> events;
+    int errors = 0;
+    ConversionObserver observer;
+    observer.ShowSource = [&](std::string_view path) { events.push_back("source " + std::string(path)); };
+    observer.ShowTarget = [&](std::string_view path) { events.push_back("target " + std::string(path)); };
+    observer.ReportError = [&](std::string_view text, std::string_view caption) {
+        ++errors;
+        bool known = false;
+        for (const auto& message : kMessages) known = known || (text == message[0] && caption == message[1]);
+        FUZZ_CHECK(known);
+    };
+
+    std::string path = input.string();
+    const std::string outputDir = separateOutput ? outputFolder.string() : std::string();
+    const bool converted = ConvertTraceFile(path, observer, outputDir);
+
+    FUZZ_CHECK(converted == (errors == 0));
+    FUZZ_CHECK(errors <= 1);
+    FUZZ_CHECK(!events.empty() && events[0] == "source " + input.string());
+    FUZZ_CHECK(events.size() <= 2);
+    if (converted) {
+        FUZZ_CHECK(events.size() == 2 && events[1] == "target " + target.string());
+        FUZZ_CHECK(path == target.string());
+        // The file holds exactly what the writer makes of this image.
+        const auto length = static_cast<std::int32_t>(imageSize);
+        TRACEINFO info;
+        FUZZ_CHECK(ParseTraceHeader(image, length, input.string(), &info));
+        std::string expected = FormatAsciiHeader(info);
+        AppendTraceSamples(expected, image, length, FindTraceData(image, length), info);
+        FUZZ_CHECK(ReadAll(target) == expected);
+    } else if (named && oldOutput) {
+        FUZZ_CHECK(ReadAll(target) == kOldContent);
+    } else if (named) {
+        FUZZ_CHECK(!fs::exists(target));
+    }
+
+    // Nothing else was left behind: no temporary file, no stray output.
+    const std::size_t expectedOutputs = (converted || (named && oldOutput)) ? 1 : 0;
+    FUZZ_CHECK(Entries(inputFolder).size() == 1 + (separateOutput ? 0 : expectedOutputs));
+    if (separateOutput) FUZZ_CHECK(Entries(outputFolder).size() == expectedOutputs);
+    FUZZ_CHECK(ReadAll(input) == std::string_view(reinterpret_cast<const char*>(image), imageSize));
+    return 0;
+}
