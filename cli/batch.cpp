@@ -1,6 +1,7 @@
 #include "batch.h"
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -10,11 +11,13 @@ OutputGroups GroupByOutput(const std::vector<TraceInput>& inputs) {
     std::vector<std::size_t> groupOf(inputs.size());
     std::vector<std::size_t> groupSize;
     {
-        std::unordered_map<std::string, std::size_t> groupOfOutput;
+        // Keyed by a hash of the output path, to keep no path per input: two
+        // outputs of equal hash only share a group and run one after another.
+        std::unordered_map<std::size_t, std::size_t> groupOfOutput;
         for (std::size_t i = 0; i < inputs.size(); ++i) {
-            std::string output = OutputPathOf(inputs[i]);
+            const std::string output = OutputPathOf(inputs[i]);
             std::size_t group = groupSize.size();
-            if (!output.empty()) group = groupOfOutput.try_emplace(std::move(output), group).first->second;
+            if (!output.empty()) group = groupOfOutput.try_emplace(std::hash<std::string>{}(output), group).first->second;
             if (group == groupSize.size()) groupSize.push_back(0);
             groupOf[i] = group;
             ++groupSize[group];

@@ -17,20 +17,18 @@ void Write(std::FILE* stream, const std::string& text) {
 }  // namespace
 
 BatchReport::BatchReport(std::size_t total, bool showProgress)
-    : pending_(total), showProgress_(showProgress) {
+    : done_(total, false), total_(total), showProgress_(showProgress) {
     DrawProgress(true);
 }
 
 void BatchReport::Finish(std::size_t index, bool failed, std::string out, std::string err) {
     const std::lock_guard lock(mutex_);
-    Pending& pending = pending_[index];
-    pending.done = true;
-    pending.out = std::move(out);
-    pending.err = std::move(err);
-    ++done_;
+    done_[index] = true;
+    if (!out.empty() || !err.empty()) waiting_[index] = Texts{std::move(out), std::move(err)};
+    ++doneCount_;
     if (failed) ++failed_;
     PrintReady();
-    DrawProgress(done_ == pending_.size());
+    DrawProgress(doneCount_ == total_);
 }
 
 void BatchReport::Close() {
@@ -40,12 +38,13 @@ void BatchReport::Close() {
 }
 
 void BatchReport::PrintReady() {
-    while (nextToPrint_ < pending_.size() && pending_[nextToPrint_].done) {
-        Pending& pending = pending_[nextToPrint_++];
-        if (!pending.out.empty() || !pending.err.empty()) EraseProgress();
-        Write(stdout, pending.out);
-        Write(stderr, pending.err);
-        pending = Pending{true, {}, {}};  // frees the text
+    for (; nextToPrint_ < total_ && done_[nextToPrint_]; ++nextToPrint_) {
+        const auto texts = waiting_.find(nextToPrint_);
+        if (texts == waiting_.end()) continue;
+        EraseProgress();
+        Write(stdout, texts->second.out);
+        Write(stderr, texts->second.err);
+        waiting_.erase(texts);
     }
 }
 
@@ -54,7 +53,7 @@ void BatchReport::DrawProgress(bool force) {
     const auto now = std::chrono::steady_clock::now();
     if (!force && progressShown_ && now - lastDrawn_ < kProgressInterval) return;
     lastDrawn_ = now;
-    std::fprintf(stderr, "\rdat2asc: %zu of %zu files done", done_, pending_.size());
+    std::fprintf(stderr, "\rdat2asc: %zu of %zu files done", doneCount_, total_);
     if (failed_ > 0) std::fprintf(stderr, ", %zu failed", failed_);
     std::fflush(stderr);
     progressShown_ = true;

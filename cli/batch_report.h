@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -22,8 +23,7 @@ public:
     std::size_t failed() const { return failed_; }
 
 private:
-    struct Pending {
-        bool done = false;
+    struct Texts {
         std::string out;
         std::string err;
     };
@@ -33,9 +33,11 @@ private:
     void EraseProgress();
 
     std::mutex mutex_;
-    std::vector<Pending> pending_;
+    std::vector<bool> done_;  // by input
+    std::map<std::size_t, Texts> waiting_;  // texts of inputs done before an earlier one
+    std::size_t total_;
     std::size_t nextToPrint_ = 0;
-    std::size_t done_ = 0;
+    std::size_t doneCount_ = 0;
     std::size_t failed_ = 0;
     bool showProgress_;
     bool progressShown_ = false;

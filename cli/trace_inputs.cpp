@@ -13,29 +13,35 @@ char ToUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' +
 
 void CollectFolder(const fs::path& folder, const fs::path& outputDir, bool recursive,
                    TraceInputList* list) {
+    // Names only, not directory entries: a batch can hold many thousands.
+    struct Entry {
+        std::string name;
+        bool isFolder;
+    };
+    std::vector<Entry> entries;
     std::error_code error;
-    std::vector<fs::directory_entry> entries;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        entries.push_back(*it);
+        std::error_code ignored;
+        const fs::path name = it->path().filename();
+        // Linked folders are not entered: they could lead back up the tree.
+        if (it->is_directory(ignored)) {
+            if (recursive && !it->is_symlink(ignored)) entries.push_back({name.string(), true});
+        } else if (it->is_regular_file(ignored) && HasTraceExtension(name)) {
+            entries.push_back({name.string(), false});
+        }
     }
     if (error) {
         list->failures.push_back(folder.string() + ": " + error.message());
         return;
     }
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return a.path().filename().native() < b.path().filename().native();
-    });
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
 
-    for (const fs::directory_entry& entry : entries) {
-        std::error_code ignored;
-        if (entry.is_directory(ignored)) {
-            // Linked folders are not entered: they could lead back up the tree.
-            if (recursive && !entry.is_symlink(ignored)) {
-                const fs::path below = outputDir.empty() ? fs::path() : outputDir / entry.path().filename();
-                CollectFolder(entry.path(), below, recursive, list);
-            }
-        } else if (entry.is_regular_file(ignored) && HasTraceExtension(entry.path().filename())) {
-            list->inputs.push_back({entry.path().string(), outputDir.string()});
+    for (const Entry& entry : entries) {
+        if (entry.isFolder) {
+            CollectFolder(folder / entry.name, outputDir.empty() ? fs::path() : outputDir / entry.name, recursive,
+                          list);
+        } else {
+            list->inputs.push_back({(folder / entry.name).string(), outputDir.string()});
         }
     }
 }
