@@ -48,7 +48,9 @@ void CloseFile(int fd) { _close(fd); }
 constexpr char kPathSeparator = '/';
 using FileStat = struct stat;
 int StatPath(const char* path, FileStat* st) { return stat(path, st); }
-int OpenForReading(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
+// Non-blocking, so that a FIFO put in the file's place after the length
+// query gives a short read instead of waiting for a writer forever.
+int OpenForReading(const char* path) { return open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK); }
 long long ReadSome(int fd, unsigned char* buffer, std::int32_t size) {
     return read(fd, buffer, static_cast<std::size_t>(size));
 }

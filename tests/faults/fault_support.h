@@ -1,0 +1,121 @@
+// Helpers of the fault tests: a recording observer, running a step in a
+// child process (for resource limits, mount namespaces and lesser
+// privileges that must not touch the test process), and folder listings.
+#pragma once
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <grp.h>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "ascii_writer.h"
+#include "conversion_job.h"
+#include "trace_fixture.h"
+#include "trace_header.h"
+
+namespace faults {
+
+// Every callback as one line: "source P", "target P", "Caption: Text".
+struct Recording {
+    std::vector<std::string> events;
+    std::vector<std::string> errors;
+    ConversionObserver observer() {
+        ConversionObserver o;
+        o.ShowSource = [this](std::string_view p) { events.push_back("source " + std::string(p)); };
+        o.ShowTarget = [this](std::string_view p) { events.push_back("target " + std::string(p)); };
+        o.ReportError = [this](std::string_view text, std::string_view caption) {
+            errors.push_back(std::string(caption) + ": " + std::string(text));
+        };
+        return o;
+    }
+};
+
+// Converts path with a fresh recording observer; the errors reported, one a
+// line, and "converted" or "failed" after them.
+inline std::string ConvertAndDescribe(const std::string& path, std::string_view outputDir = {}) {
+    Recording recording;
+    std::string buffer = path;
+    const bool converted = ConvertTraceFile(buffer, recording.observer(), outputDir);
+    std::string text;
+    for (const std::string& error : recording.errors) text += error + "\n";
+    return text + (converted ? "converted" : "failed");
+}
+
+inline constexpr std::string_view kSkip = "SKIP: ";
+
+// Runs step in a child process and returns the text it returned. A child
+// that dies or hangs (more than timeoutSeconds) gives a description of that.
+inline std::string InChild(const std::function<std::string()>& step, unsigned timeoutSeconds = 60) {
+    int channel[2];
+    if (pipe(channel) != 0) return "pipe failed";
+    const pid_t child = fork();
+    if (child < 0) return "fork failed";
+    if (child == 0) {
+        close(channel[0]);
+        alarm(timeoutSeconds);
+        const std::string text = step();
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = write(channel[1], text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(channel[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        return text + (signal == SIGALRM ? "child hung" : "child killed by signal " + std::to_string(signal));
+    }
+    return text;
+}
+
+// In a child: from root, becomes the unprivileged user "nobody" (65534), for
+// whom file permissions count. False when that fails.
+inline bool DropRoot() {
+    if (geteuid() != 0) return true;
+    constexpr uid_t kNobody = 65534;
+    return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> Listing(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What a successful conversion of image, read from path, writes.
+inline std::string ExpectedAscii(const fixture::Bytes& image, std::string_view path) {
+    const auto length = static_cast<std::int32_t>(image.size());
+    TRACEINFO info;
+    if (!ParseTraceHeader(image.data(), length, path, &info)) return "(not a trace)";
+    std::string text = FormatAsciiHeader(info);
+    AppendTraceSamples(text, image.data(), length, FindTraceData(image.data(), length), info);
+    return text;
+}
+
+// A trace of byte samples counting up from first.
+inline fixture::Bytes CountingTrace(std::int32_t samples, unsigned first = 0) {
+    fixture::Bytes data(static_cast<std::size_t>(samples));
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(first + i);
+    return fixture::Trace(fixture::TraceHeader("VKT320", samples), data);
+}
+
+}  // namespace faults
