@@ -1,0 +1,18 @@
+// The program's main(): starts GTK and calls WinMain as Windows would, as
+// the only instance (each process is its own).
+#include <gtk/gtk.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (!gtk_init_check(&argc, &argv)) {
+        std::fprintf(stderr, "%s: cannot open the display\n", argc > 0 ? argv[0] : "quentaro");
+        return 1;
+    }
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+    static char module;
+    return WinMain(reinterpret_cast<HINSTANCE>(&module), nullptr, commandLine.data(), SW_SHOWNORMAL);
+}

@@ -1,0 +1,37 @@
+// The common Open dialog, as the QUENTARO shell uses it.
+#ifndef QUENTARO_WINAPI_COMMDLG_H
+#define QUENTARO_WINAPI_COMMDLG_H
+
+#include <windows.h>
+
+typedef UINT_PTR(CALLBACK* LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+struct OPENFILENAME {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HINSTANCE hInstance;
+    LPCSTR lpstrFilter;
+    LPSTR lpstrCustomFilter;
+    DWORD nMaxCustFilter;
+    DWORD nFilterIndex;
+    LPSTR lpstrFile;
+    DWORD nMaxFile;
+    LPSTR lpstrFileTitle;
+    DWORD nMaxFileTitle;
+    LPCSTR lpstrInitialDir;
+    LPCSTR lpstrTitle;
+    DWORD Flags;
+    WORD nFileOffset;
+    WORD nFileExtension;
+    LPCSTR lpstrDefExt;
+    LPARAM lCustData;
+    LPOFNHOOKPROC lpfnHook;
+    LPCSTR lpTemplateName;
+};
+typedef OPENFILENAME* LPOPENFILENAME;
+
+// Shows the Open dialog; TRUE when the user chose a file, whose path is
+// then in lpstrFile and its name in lpstrFileTitle.
+BOOL WINAPI GetOpenFileName(LPOPENFILENAME lpofn);
+
+#endif

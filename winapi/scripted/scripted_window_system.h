@@ -1,0 +1,36 @@
+// Test control of the scripted backend: the answers the "user" gives to
+// Open dialogs, calls that should fail, and the record of everything shown.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+
+namespace winapi::scripted {
+
+// Forgets windows, classes, messages, answers, failures and the record.
+void Reset();
+
+// The next Open dialog picks this path; or is cancelled. With nothing
+// queued an Open dialog is cancelled.
+void QueueOpenAnswer(std::string path);
+void QueueOpenCancel();
+
+void SetFailing(backend::Call call, bool failing);
+
+// One line per event, in order, e.g.
+//   "OpenDialog file=''", "CreateDialog IDD_CONVERT owner=QUENTARO visible",
+//   "SetDlgItemText 101 C:\\T.DAT", "Post WM_USER+1 to QUENTARO",
+//   "MessageBox owner=QUENTARO style=0x0 caption='c' text='t' while IDD_CONVERT",
+//   "DestroyWindow IDD_CONVERT".
+const std::vector<std::string>& Events();
+
+// Every Open dialog request, as the backend received it.
+const std::vector<backend::OpenDialogRequest>& OpenRequests();
+
+// The labels (class or template name) of the windows that exist now.
+std::vector<std::string> LiveWindows();
+
+}  // namespace winapi::scripted
