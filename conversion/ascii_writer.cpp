@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -160,11 +161,17 @@ void AppendTraceSamples(std::string& out, const unsigned char* image, std::int32
 
     if (info.bWordSamples == 0) {
         const std::int64_t count = std::min(wanted, bytesLeft);
-        out.reserve(out.size() + static_cast<std::size_t>(count) * 5);
+        // Room for the longest line per sample; each line is copied whole
+        // and the end moved by its own length.
+        const std::size_t start = out.size();
+        out.resize(start + static_cast<std::size_t>(count) * 5);
+        char* end = out.data() + start;
         for (std::int64_t i = 0; i < count; ++i) {
             const std::size_t value = data[i];
-            out.append(kByteLines.text[value].data(), kByteLines.size[value]);
+            std::memcpy(end, kByteLines.text[value].data(), 5);
+            end += kByteLines.size[value];
         }
+        out.resize(static_cast<std::size_t>(end - out.data()));
         return;
     }
 
