@@ -35,10 +35,12 @@ TEST_P(OddInput, OneMessageAndNoOutput) {
 
     const std::string result = faults::InChild(
         [&]() -> std::string {
-            if (c.dropRoot && !faults::DropRoot()) return "could not drop root";
+            if (c.dropRoot && !faults::DropRoot())
+                return std::string(faults::kSkip) + "cannot become an unprivileged user here";
             return faults::ConvertAndDescribe(input.string());
         },
         20);
+    if (result.starts_with(faults::kSkip)) GTEST_SKIP() << result;
     EXPECT_NE(std::find(c.expected.begin(), c.expected.end(), result), c.expected.end()) << result;
     EXPECT_EQ(faults::Listing(dir.path()), before);
 }

@@ -1,0 +1,96 @@
+// dat2asc over a folder of 10,000 traces, every tenth of them broken: it
+// fails on exactly those, with one line each, converts all the others, and
+// writes nothing else.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/wait.h>
+
+#include "fault_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kTraces = 10000;
+constexpr std::string_view kBadHeader = "File Header Error: The header of the selected file is incompatible with this program";
+constexpr std::string_view kBadLength = "File Error: File length too short or too long";
+
+struct Broken {
+    fixture::Bytes image;
+    std::string_view message;
+};
+
+// The kinds of broken trace, taken in turn.
+Broken BrokenTrace(int kind) {
+    switch (kind % 5) {
+        case 0: return {fixture::ToBytes("|CF,2;|CT|CS,1,4,abcd"), kBadHeader};
+        case 1: return {{}, kBadLength};
+        case 2: return {fixture::Bytes(60001, '|'), kBadLength};
+        case 3: {
+            fixture::Bytes cut = faults::CountingTrace(10);
+            cut[8] = 0;  // a NUL inside the accept marker
+            return {cut, kBadHeader};
+        }
+        default: return {fixture::ToBytes("|CS,1,0,|CF,1;|CT"), kBadHeader};  // marker in the lost last byte
+    }
+}
+
+std::set<std::string> Lines(const std::string& text) {
+    std::set<std::string> lines;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
+        lines.insert(text.substr(begin, end - begin));
+    if (begin < text.size()) lines.insert(text.substr(begin) + " (no line end)");
+    return lines;
+}
+
+TEST(Batch, EveryTenthBrokenFailsExactlyThoseAndConvertsTheRest) {
+    fixture::TempDir dir;
+    const fs::path traces = dir / "traces";
+    fs::create_directories(traces);
+    std::set<std::string> expectedNames;
+    std::set<std::string> expectedErrors;
+    std::vector<std::pair<fs::path, std::string>> expectedOutputs;
+    for (int i = 0; i < kTraces; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "TR%dA%05d.%s", 1 + i % 4, i, i % 7 == 0 ? "dat" : "DAT");
+        const fs::path input = traces / name;
+        expectedNames.insert(name);
+        if (i % 10 == 9) {
+            const Broken broken = BrokenTrace(i / 10);
+            fixture::WriteFile(input, broken.image);
+            expectedErrors.insert("dat2asc: " + input.string() + ": " + std::string(broken.message));
+            continue;
+        }
+        const fixture::Bytes image =
+            i % 3 == 0 ? fixture::Trace(fixture::TraceHeader("VKT340", i % 200, true), faults::CountingTrace(400, i))
+                       : faults::CountingTrace(i % 500, static_cast<unsigned>(i));
+        fixture::WriteFile(input, image);
+        std::string output = input.string();
+        ASSERT_TRUE(MakeAsciiName(output));
+        expectedNames.insert(fs::path(output).filename().string());
+        expectedOutputs.emplace_back(output, faults::ExpectedAscii(image, input.string()));
+    }
+
+    const std::string command = std::string("'") + DAT2ASC_PATH + "' -q '" + traces.string() + "' >'" +
+                                (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(fixture::ReadFile(dir / "stdout"), "");
+    EXPECT_EQ(Lines(fixture::ReadFile(dir / "stderr")), expectedErrors);
+
+    const std::vector<std::string> listing = faults::Listing(traces);
+    EXPECT_EQ(std::set<std::string>(listing.begin(), listing.end()), expectedNames);
+    EXPECT_EQ(listing.size(), expectedNames.size());
+    int wrong = 0;
+    for (const auto& [path, text] : expectedOutputs) {
+        if (fixture::ReadFile(path) != text && ++wrong <= 3) ADD_FAILURE() << "wrong content: " << path;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
