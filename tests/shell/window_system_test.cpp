@@ -1,0 +1,207 @@
+// The window calls beneath the shell: the module's resources as read from
+// the resource script, the message queue, the Open dialog's record, and the
+// measures and patterns the GTK backend works with.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialog_layout.h"
+#include "dialogs.h"
+#include "file_pattern.h"
+#include "icon_image.h"
+#include "resource_tables.h"
+#include "scripted_window_system.h"
+
+namespace {
+
+class WindowSystem : public ::testing::Test {
+protected:
+    void SetUp() override { winapi::scripted::Reset(); }
+    void TearDown() override { winapi::scripted::Reset(); }
+};
+
+std::vector<std::string>* g_received;
+
+LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    g_received->push_back(std::to_string(message) + ":" + std::to_string(wParam));
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK SilentDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+HWND MakeWindow(const char* className) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = className;
+    EXPECT_NE(RegisterClass(&wc), 0);
+    return CreateWindow(className, nullptr, WS_OVERLAPPED, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr,
+                        nullptr, nullptr);
+}
+
+TEST_F(WindowSystem, StringTableHoldsTheStartupTextsAndTruncatesToTheBuffer) {
+    char buffer[128];
+    EXPECT_EQ(LoadString(nullptr, 1, buffer, sizeof buffer), 30);
+    EXPECT_STREQ(buffer, "Error registering window class");
+    EXPECT_EQ(LoadString(nullptr, 2, buffer, sizeof buffer), 23);
+    EXPECT_STREQ(buffer, "Window creation failed!");
+    char small[6];
+    EXPECT_EQ(LoadString(nullptr, 2, small, sizeof small), 5);
+    EXPECT_STREQ(small, "Windo");
+    EXPECT_EQ(LoadString(nullptr, 3, buffer, sizeof buffer), 0);
+}
+
+TEST_F(WindowSystem, ProgressDialogTemplateIsTheScriptsDialog) {
+    ASSERT_EQ(resources::Dialogs().size(), 1u);
+    const resources::DialogTemplate& dialog = resources::Dialogs()[0];
+    EXPECT_STREQ(dialog.name, "IDD_CONVERT");
+    EXPECT_EQ(dialog.style, static_cast<DWORD>(WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_SETFONT));
+    EXPECT_EQ(dialog.style & WS_SYSMENU, 0u);  // no close box
+    EXPECT_EQ((std::vector<int>{dialog.x, dialog.y, dialog.cx, dialog.cy}), (std::vector<int>{51, 60, 231, 39}));
+    EXPECT_STREQ(dialog.caption, "Corvane Conversion Utility");
+    EXPECT_STREQ(dialog.fontName, "Helv");
+    EXPECT_EQ(dialog.pointSize, 8);
+
+    struct Expected {
+        int id, x, y, cx, cy;
+        const char* text;
+    };
+    const std::vector<Expected> expected = {
+        {-1, 14, 5, 205, 8, "Please Wait - File being converted to Ascii format"},
+        {IDC_FROM, 40, 15, 183, 8, ""},
+        {IDC_TO, 40, 25, 183, 8, ""},
+        {-1, 14, 15, 21, 8, "From:"},
+        {-1, 14, 25, 13, 8, "To:"},
+    };
+    ASSERT_EQ(dialog.controls.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const resources::DialogControl& c = dialog.controls[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ((std::vector<int>{c.id, c.x, c.y, c.cx, c.cy}),
+                  (std::vector<int>{expected[i].id, expected[i].x, expected[i].y, expected[i].cx, expected[i].cy}));
+        EXPECT_STREQ(c.text, expected[i].text);
+        EXPECT_STREQ(c.className, "STATIC");
+        EXPECT_EQ(c.style, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT));
+    }
+    EXPECT_EQ(IDC_FROM, 101);
+    EXPECT_EQ(IDC_TO, 102);
+}
+
+TEST_F(WindowSystem, IconsAre32By32In16Colours) {
+    std::vector<std::string> names;
+    for (const auto& icon : resources::Icons()) {
+        names.push_back(icon.name);
+        winapi::IconImage image;
+        ASSERT_TRUE(winapi::DecodeIcon(icon.ico, image)) << icon.name;
+        EXPECT_EQ(image.width, 32);
+        EXPECT_EQ(image.height, 32);
+        EXPECT_EQ(image.bitsPerPixel, 4);
+        int opaque = 0;
+        for (std::size_t i = 3; i < image.rgba.size(); i += 4) opaque += image.rgba[i] == 255;
+        EXPECT_GT(opaque, 200) << icon.name;  // a picture, not a blank
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"QUENTARO", "ICON2", "ICON3"}));
+    EXPECT_EQ(LoadIcon(nullptr, "quentaro"), LoadIcon(nullptr, "QUENTARO"));
+    EXPECT_NE(LoadIcon(nullptr, "QUENTARO"), nullptr);
+    EXPECT_EQ(LoadIcon(nullptr, "NOSUCH"), nullptr);
+    EXPECT_FALSE(winapi::DecodeIcon(resources::Icons()[0].ico.first(100), *std::make_unique<winapi::IconImage>()));
+}
+
+TEST_F(WindowSystem, QuitComesAfterThePostedMessagesAndCarriesTheExitCode) {
+    std::vector<std::string> received;
+    g_received = &received;
+    const HWND hwnd = MakeWindow("TESTCLASS");
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(received, (std::vector<std::string>{"1:0"}));  // WM_CREATE during CreateWindow
+
+    PostQuitMessage(7);
+    PostMessage(hwnd, WM_USER + 1, 5, 0);
+    MSG msg;
+    ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 1));
+    DispatchMessage(&msg);
+    EXPECT_FALSE(GetMessage(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(received, (std::vector<std::string>{"1:0", "1025:5"}));
+}
+
+TEST_F(WindowSystem, DestroyingAWindowDestroysWhatItOwns) {
+    std::vector<std::string> received;
+    g_received = &received;
+    const HWND owner = MakeWindow("TESTCLASS");
+    const HWND dialog = CreateDialog(nullptr, "idd_convert", owner, SilentDialogProc);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(UnregisterClass("TESTCLASS", nullptr));  // a window of the class still exists
+
+    PostMessage(owner, WM_CLOSE, 0, 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    DispatchMessage(&msg);  // DefWindowProc destroys it
+
+    EXPECT_FALSE(SetDlgItemText(dialog, IDC_FROM, "x"));
+    EXPECT_FALSE(PostMessage(owner, WM_USER, 0, 0));
+    EXPECT_TRUE(winapi::scripted::LiveWindows().empty());
+    EXPECT_TRUE(UnregisterClass("TESTCLASS", nullptr));
+    EXPECT_EQ(CreateDialog(nullptr, "NOSUCH", nullptr, SilentDialogProc), nullptr);
+}
+
+TEST_F(WindowSystem, OpenDialogFillsTheCallersBuffersOrFailsWhenTooSmall) {
+    char file[16] = "";
+    char title[8] = "";
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrFileTitle = title;
+    ofn.nMaxFileTitle = sizeof title;
+
+    winapi::scripted::QueueOpenAnswer("/tr/TR1.DAT");
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_STREQ(file, "/tr/TR1.DAT");
+    EXPECT_STREQ(title, "TR1.DAT");
+    EXPECT_EQ(ofn.nFileOffset, 4);
+    EXPECT_EQ(ofn.nFileExtension, 8);
+
+    winapi::scripted::QueueOpenAnswer("/traces/TR10.DAT");  // 16 characters and the NUL
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    winapi::scripted::QueueOpenCancel();
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+}
+
+TEST(FilePattern, MatchesAsWindowsDoes) {
+    struct Case {
+        const char* name;
+        const char* patterns;
+        bool matches;
+    };
+    const std::vector<Case> cases = {
+        {"TR1.DAT", "*.DAT", true},
+        {"tr1.dat", "*.DAT", true},
+        {"Tr1.DaT", "*.DAT", true},
+        {"TR1.ASC", "*.DAT", false},
+        {"TR1.DAT.BAK", "*.DAT", false},
+        {"DAT", "*.DAT", false},
+        {".DAT", "*.DAT", true},
+        {"NOEXT", "*.*", true},
+        {"TR1.ASC", "*.DAT;*.ASC", true},
+        {"TR1.ASC", "*.DAT; *.ASC", true},
+        {"TR12.DAT", "TR?.DAT", false},
+        {"TR1.DAT", "TR?.DAT", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(winapi::MatchesFilter(c.name, c.patterns), c.matches) << c.name << " " << c.patterns;
+}
+
+TEST(DialogLayout, DialogUnitsScaleByTheFontsCharacterSize) {
+    EXPECT_EQ(winapi::AverageCharWidth(311), 6);  // 5.98 a letter
+    EXPECT_EQ(winapi::AverageCharWidth(285), 5);  // 5.48
+    const winapi::PixelRect r = winapi::DialogUnitsToPixels(51, 60, 231, 39, {6, 13});
+    EXPECT_EQ((std::vector<int>{r.x, r.y, r.cx, r.cy}), (std::vector<int>{77, 98, 347, 63}));
+}
+
+}  // namespace
