@@ -53,15 +53,16 @@ void BatchReport::DrawProgress(bool force) {
     const auto now = std::chrono::steady_clock::now();
     if (!force && progressShown_ && now - lastDrawn_ < kProgressInterval) return;
     lastDrawn_ = now;
-    std::fprintf(stderr, "\rdat2asc: %zu of %zu files done", doneCount_, total_);
-    if (failed_ > 0) std::fprintf(stderr, ", %zu failed", failed_);
-    std::fflush(stderr);
+    std::string line = "\rdat2asc: " + std::to_string(doneCount_) + " of " + std::to_string(total_) + " files done";
+    if (failed_ > 0) line += ", " + std::to_string(failed_) + " failed";
+    progressWidth_ = line.size() - 1;
+    Write(stderr, line);
     progressShown_ = true;
 }
 
 void BatchReport::EraseProgress() {
     if (!progressShown_) return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
+    // Blanks rather than an escape sequence, which not every console knows.
+    Write(stderr, "\r" + std::string(progressWidth_, ' ') + "\r");
     progressShown_ = false;
 }

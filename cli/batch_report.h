@@ -41,5 +41,6 @@ private:
     std::size_t failed_ = 0;
     bool showProgress_;
     bool progressShown_ = false;
+    std::size_t progressWidth_ = 0;
     std::chrono::steady_clock::time_point lastDrawn_{};
 };

@@ -8,8 +8,13 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "batch.h"
 #include "batch_report.h"
@@ -77,13 +82,21 @@ void ConvertOne(const TraceInput& input, std::size_t index, bool verbose, BatchR
     report.Finish(index, !converted, std::move(out), std::move(err));
 }
 
+bool StderrIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) == 1;
+#endif
+}
+
 int Run(const Options& options) {
     const TraceInputList list = CollectTraceInputs(options.paths, options.recursive, options.outputDir);
     for (const std::string& failure : list.failures) std::fprintf(stderr, "dat2asc: %s\n", failure.c_str());
     std::fflush(stderr);
 
     const OutputGroups groups = GroupByOutput(list.inputs);
-    const bool showProgress = !options.quiet && isatty(STDERR_FILENO) == 1;
+    const bool showProgress = !options.quiet && StderrIsTerminal();
     BatchReport report(list.inputs.size(), showProgress);
     RunInParallel(groups.size(), options.jobs, [&](std::size_t group) {
         // Inputs that write the same .ASC run one after another, as in a serial run.
