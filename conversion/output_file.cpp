@@ -1,5 +1,6 @@
 #include "output_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -34,11 +35,17 @@ unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
 
 constexpr int kTempAttempts = 100;
 
+// Longest file name the usual file systems take, in bytes.
+constexpr std::size_t kMaxNameLength = 255;
+
 std::string TempPathFor(const std::string& target, unsigned long long unique) {
     const std::size_t separator = target.find_last_of("\\/");
     const std::size_t nameBegin = separator == std::string::npos ? 0 : separator + 1;
-    return target.substr(0, nameBegin) + "." + target.substr(nameBegin) + "." +
-           std::to_string(ProcessId()) + "-" + std::to_string(unique) + ".tmp";
+    const std::string suffix = "." + std::to_string(ProcessId()) + "-" + std::to_string(unique) + ".tmp";
+    // Wherever the target's name fits, the temporary one must fit too.
+    std::string name = target.substr(nameBegin);
+    name.resize(std::min(name.size(), kMaxNameLength - 1 - suffix.size()));
+    return target.substr(0, nameBegin) + "." + name + suffix;
 }
 
 }  // namespace

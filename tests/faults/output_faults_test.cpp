@@ -192,3 +192,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The longest file name the system takes: its temporary file must fit too.
+TEST(LongNames, LongestFileNameConverts) {
+    fixture::TempDir dir;
+    const std::string stem(251, 'T');
+    const fs::path input = dir / (stem + ".DAT");
+    const fixture::Bytes trace = faults::CountingTrace(16);
+    fixture::WriteFile(input, trace);
+    ASSERT_EQ(fs::file_size(input), trace.size());
+    EXPECT_EQ(faults::ConvertAndDescribe(input.string()), "converted");
+    EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{stem + ".ASC", stem + ".DAT"}));
+    EXPECT_EQ(fixture::ReadFile(dir / (stem + ".ASC")), faults::ExpectedAscii(trace, input.string()));
+}
+
+}  // namespace
