@@ -1,9 +1,9 @@
 // Fuzzes the whole conversion of one file. Input: one control byte, then
 // the trace image, which is written under a made-up name into a folder of
 // this process's own and converted there.
-//   control bits 0-2: the file name (see kNames)
-//   control bit 3:    an old .ASC stands there already
-//   control bit 4:    the output goes to a separate folder
+//   control bits 0-3: the file name (see Names)
+//   control bit 4:    an old .ASC stands there already
+//   control bit 5:    the output goes to a separate folder
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -24,8 +24,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kNames[] = {"TR2A.DAT", "tr1b.dat",    "TRXA.DAT", "A.DAT",
-                                       "TR3A.Dat", "RUN.DAT.DAT", "TR2A.txt", "TR5C.DAT"};
+// Usual names, odd ones, and the longest one a file system takes.
+const std::string* Names() {
+    static const std::string names[16] = {
+        "TR2A.DAT", "tr1b.dat", "TRXA.DAT",   "A.DAT",        "TR3A.Dat", "RUN.DAT.DAT",
+        "TR2A.txt", "TR5C.DAT", ".DAT",       "TR2A.DAT.txt", "a b.DAT",  "TR\xE9\xFF.DAT",
+        "TR2A",     "TR4A.DATA", std::string(251, 'L') + ".DAT", std::string(255, 'N'),
+    };
+    return names;
+}
 constexpr std::string_view kOldContent = "old content\r\n";
 
 constexpr std::string_view kMessages[][2] = {
@@ -86,9 +93,9 @@ std::vector<std::string> Entries(const fs::path& folder) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::uint8_t control = data[0];
-    const std::string_view name = kNames[control & 7];
-    const bool oldOutput = (control & 8) != 0;
-    const bool separateOutput = (control & 16) != 0;
+    const std::string& name = Names()[control & 15];
+    const bool oldOutput = (control & 16) != 0;
+    const bool separateOutput = (control & 32) != 0;
     const unsigned char* image = data + 1;
     const std::size_t imageSize = size - 1;
 

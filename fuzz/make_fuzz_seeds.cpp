@@ -128,12 +128,12 @@ int main(int argc, char** argv) {
     }
 
     const std::string names[] = {"TR2A.DAT", "TR1B.DAT", "TRXA.DAT", "A.DAT", "TR9Z.dat"};
-    const unsigned char controls[] = {0x00, 0x08, 0x10, 0x01, 0x06, 0x05, 0x18};
+    const unsigned char controls[] = {0x00, 0x10, 0x20, 0x01, 0x06, 0x05, 0x30, 0x0E, 0x1E, 0x0B};
     for (std::size_t i = 0; i < traces.size(); ++i) {
         const Bytes& image = traces[i];
         const std::string id = std::to_string(i);
         Write(out / "header" / id, HeaderInput(names[i % 5], static_cast<int>(i % 4), image));
-        Write(out / "convert" / id, Prefixed({controls[i % 7]}, image));
+        Write(out / "convert" / id, Prefixed({controls[i % std::size(controls)]}, image));
 
         const auto length = static_cast<std::int32_t>(image.size());
         TRACEINFO info;
