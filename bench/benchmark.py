@@ -76,13 +76,16 @@ def main():
     first = sorted(traces.glob("*.DAT"))[0].relative_to(work)
     _, peak_one = run([dat2asc, "-q", str(first)], work)
 
-    times = {"default": [], "serial": [], "cp": []}
+    times = {"default": [], "two": [], "serial": [], "cp": []}
     peak = {}
     for _ in range(args.repeats):
         remove_outputs(traces)
         elapsed, rss = run([dat2asc, "-q", "traces"], work)
         times["default"].append(elapsed)
         peak["default"] = max(peak.get("default", 0), rss)
+        remove_outputs(traces)
+        elapsed, _ = run([dat2asc, "-q", "-j", "2", "traces"], work)
+        times["two"].append(elapsed)
         remove_outputs(traces)
         elapsed, rss = run([dat2asc, "-q", "-j", "1", "traces"], work)
         times["serial"].append(elapsed)
@@ -104,6 +107,7 @@ def main():
           f"{output_bytes / 1e6:.0f} MB of .ASC; {os.cpu_count()} cores; median of {args.repeats} runs")
     print(f"  cp of the .ASC files:      {median['cp']:.3f} s   1.00x")
     print(f"  dat2asc (default -j):      {median['default']:.3f} s   {median['default'] / median['cp']:.2f}x")
+    print(f"  dat2asc -j 2:              {median['two']:.3f} s   {median['two'] / median['cp']:.2f}x")
     print(f"  dat2asc -j 1:              {median['serial']:.3f} s   {median['serial'] / median['cp']:.2f}x")
     print("peak resident memory of dat2asc")
     print(f"  {1:>6} file:  {peak_one / 1024:6.1f} MiB")
