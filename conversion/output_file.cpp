@@ -18,6 +18,8 @@
 namespace {
 
 #ifdef _WIN32
+// A drive's colon ends the folder part too: "C:TR2A.ASC".
+constexpr const char* kFolderEnds = "\\/:";
 constexpr int kCreateFlags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY;
 constexpr int kCreateMode = _S_IREAD | _S_IWRITE;
 int OpenFile(const char* path, int flags, int mode) { return _open(path, flags, mode); }
@@ -25,6 +27,7 @@ int CloseFile(int fd) { return _close(fd); }
 std::FILE* StreamOf(int fd) { return _fdopen(fd, "wb"); }
 unsigned long ProcessId() { return static_cast<unsigned long>(_getpid()); }
 #else
+constexpr const char* kFolderEnds = "\\/";
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
 constexpr int kCreateMode = 0666;  // less the umask, as for any new file
 int OpenFile(const char* path, int flags, int mode) { return open(path, flags, mode); }
@@ -39,7 +42,7 @@ constexpr int kTempAttempts = 100;
 constexpr std::size_t kMaxNameLength = 255;
 
 std::string TempPathFor(const std::string& target, unsigned long long unique) {
-    const std::size_t separator = target.find_last_of("\\/");
+    const std::size_t separator = target.find_last_of(kFolderEnds);
     const std::size_t nameBegin = separator == std::string::npos ? 0 : separator + 1;
     const std::string suffix = "." + std::to_string(ProcessId()) + "-" + std::to_string(unique) + ".tmp";
     // Wherever the target's name fits, the temporary one must fit too.
@@ -52,6 +55,10 @@ std::string TempPathFor(const std::string& target, unsigned long long unique) {
 
 bool TargetWritable(const std::string& target) {
 #ifdef _WIN32
+    // Checked by itself: Wine maps the attribute to permission bits, which
+    // root passes, while Windows refuses every user.
+    const DWORD attributes = GetFileAttributesA(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
     const int fd = _open(target.c_str(), _O_WRONLY | _O_BINARY);
 #else
     const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
