@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -49,6 +50,20 @@ Outcome Dat2asc(const fs::path& workDir, const std::vector<std::string>& argumen
     outcome.out = fixture::ReadFile(capture / "out");
     outcome.err = fixture::ReadFile(capture / "err");
     return outcome;
+}
+
+// Runs dat2asc in workDir on a pseudo-terminal made by script(1); returns
+// what the terminal showed, or nothing when no terminal could be made.
+std::optional<std::string> Dat2ascOnTerminal(const fs::path& workDir, const std::vector<std::string>& arguments) {
+    const TempDir capture;
+    std::string inner = Quoted(DAT2ASC_PATH);
+    for (const std::string& argument : arguments) inner += " " + Quoted(argument);
+    const std::string command = "cd " + Quoted(workDir.string()) + " && script -qec " + Quoted(inner) +
+                                " /dev/null >" + Quoted((capture / "tty").string()) + " 2>/dev/null </dev/null";
+    const int status = std::system(command.c_str());
+    std::string shown = fixture::ReadFile(capture / "tty");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1 || shown.empty()) return std::nullopt;
+    return shown;
 }
 
 // A valid trace whose samples tell it apart from others.
@@ -254,6 +269,21 @@ TEST(Dat2asc, RelativePathTakesTheChannelFromTheFileName) {
     // Read from the relative name itself, character 3 would be "A" and "4".
     EXPECT_NE(fixture::ReadFile(work / "TR3A.ASC").find("Channel Number\t3M\t\r\n"), std::string::npos);
     EXPECT_NE(fixture::ReadFile(work / "in" / "TR4B.ASC").find("Channel Number\t4M\t\r\n"), std::string::npos);
+}
+
+TEST(Dat2asc, ProgressLineOnATerminalUnlessQuiet) {
+    const TempDir work;
+    Put(work / "in" / "TR1A.DAT", Trace(1));
+    Put(work / "in" / "BAD1.DAT", BadHeader());
+    const auto shown = Dat2ascOnTerminal(work.path(), {"in"});
+    if (!shown) GTEST_SKIP() << "no pseudo-terminal";
+    EXPECT_NE(shown->find("dat2asc: 2 of 2 files done, 1 failed"), std::string::npos) << *shown;
+    EXPECT_NE(shown->find("dat2asc: in/BAD1.DAT: " + kHeaderError), std::string::npos) << *shown;
+
+    const auto quiet = Dat2ascOnTerminal(work.path(), {"-q", "in"});
+    ASSERT_TRUE(quiet);
+    EXPECT_EQ(quiet->find("files done"), std::string::npos) << *quiet;
+    EXPECT_NE(quiet->find("dat2asc: in/BAD1.DAT: " + kHeaderError), std::string::npos) << *quiet;
 }
 
 TEST(Dat2asc, VerboseVersionAndHelp) {
