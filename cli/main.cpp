@@ -50,13 +50,13 @@ std::string ErrorLine(std::string_view path, std::string_view caption, std::stri
 std::string CheckOutputDir(std::string& dir) {
     if (dir.empty()) return "the output folder name is empty";
     std::error_code error;
-    if (fs::exists(dir, error) && !fs::is_directory(dir, error)) return dir + " is not a folder";
+    if (fs::exists(PathOf(dir), error) && !fs::is_directory(PathOf(dir), error)) return dir + " is not a folder";
     return {};
 }
 
 void MakeFolderFor(std::string_view target) {
     std::error_code ignored;  // a folder that cannot be made shows as the file not being created
-    fs::create_directories(fs::path(target).parent_path(), ignored);
+    fs::create_directories(PathOf(std::string(target)).parent_path(), ignored);
 }
 
 void ConvertOne(const TraceInput& input, std::size_t index, bool verbose, BatchReport& report) {
@@ -91,7 +91,7 @@ bool StderrIsTerminal() {
 }
 
 int Run(const Options& options) {
-    const TraceInputList list = CollectTraceInputs(options.paths, options.recursive, options.outputDir);
+    const TraceInputList list = CollectTraceInputs(options.paths, options.recursive, PathOf(options.outputDir));
     for (const std::string& failure : list.failures) std::fprintf(stderr, "dat2asc: %s\n", failure.c_str());
     std::fflush(stderr);
 

@@ -38,15 +38,17 @@ void CollectFolder(const fs::path& folder, const fs::path& outputDir, bool recur
 
     for (const Entry& entry : entries) {
         if (entry.isFolder) {
-            CollectFolder(folder / entry.name, outputDir.empty() ? fs::path() : outputDir / entry.name, recursive,
-                          list);
+            CollectFolder(folder / PathOf(entry.name), outputDir.empty() ? fs::path() : outputDir / PathOf(entry.name),
+                          recursive, list);
         } else {
-            list->inputs.push_back({(folder / entry.name).string(), outputDir.string()});
+            list->inputs.push_back({(folder / PathOf(entry.name)).string(), outputDir.string()});
         }
     }
 }
 
 }  // namespace
+
+fs::path PathOf(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
 bool HasTraceExtension(const fs::path& name) {
     std::string extension = name.extension().string();
@@ -57,18 +59,18 @@ bool HasTraceExtension(const fs::path& name) {
 std::string AbsolutePath(const std::string& given) {
     if (given.empty()) return given;
     std::error_code error;
-    const fs::path absolute = fs::absolute(given, error);
+    const fs::path absolute = fs::absolute(PathOf(given), error);
     return error ? given : absolute.string();
 }
 
 TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, bool recursive,
                                   const fs::path& outputDir) {
-    const fs::path absoluteOutput = outputDir.empty() ? fs::path() : fs::path(AbsolutePath(outputDir.string()));
+    const fs::path absoluteOutput = outputDir.empty() ? fs::path() : PathOf(AbsolutePath(outputDir.string()));
     TraceInputList list;
     for (const std::string& argument : arguments) {
         std::error_code ignored;
-        if (!argument.empty() && fs::is_directory(argument, ignored)) {
-            CollectFolder(argument, absoluteOutput, recursive, &list);
+        if (!argument.empty() && fs::is_directory(PathOf(argument), ignored)) {
+            CollectFolder(PathOf(argument), absoluteOutput, recursive, &list);
         } else {
             // Anything else goes to the conversion, which reports what is wrong with it.
             list.inputs.push_back({argument, absoluteOutput.string()});
@@ -80,7 +82,7 @@ TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, boo
 std::string OutputPathOf(const TraceInput& input) {
     std::string path = AbsolutePath(input.given);
     if (!MakeAsciiName(path)) return {};
-    fs::path output(path);
-    if (!input.outputDir.empty()) output = fs::path(input.outputDir) / output.filename();
+    fs::path output = PathOf(path);
+    if (!input.outputDir.empty()) output = PathOf(input.outputDir) / output.filename();
     return output.lexically_normal().string();
 }

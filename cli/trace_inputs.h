@@ -25,6 +25,11 @@ struct TraceInputList {
 TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, bool recursive,
                                   const std::filesystem::path& outputDir);
 
+// A path from the program's own 8-bit text, which is UTF-8 (on Windows
+// through the manifest's code page). Built from a plain std::string there,
+// std::filesystem would read it in the C library's code page instead.
+std::filesystem::path PathOf(const std::string& text);
+
 // Whether the name ends in ".DAT", in any letter case.
 bool HasTraceExtension(const std::filesystem::path& name);
 
