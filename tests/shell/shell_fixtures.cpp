@@ -1,5 +1,6 @@
-// Writes into DIR the traces the desktop stage picks in the real Open
-// dialog: TR1.DAT (good), BAD1.DAT (header refused) and, in DIR/expected,
+// Writes into TRACES the traces the desktop stage picks in the real Open
+// dialog, TR1.DAT (good) and BAD1.DAT (header refused), with tr2.dat and
+// NOTES.TXT for the filter to show and hide, and into EXPECTED
 // the TR1.ASC that the conversion writes for TR1.DAT in the "C" locale.
 #include <cstdio>
 #include <filesystem>
@@ -9,15 +10,19 @@
 #include "trace_fixture.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: shell_fixtures DIR\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: shell_fixtures TRACES EXPECTED\n");
         return 2;
     }
     const std::filesystem::path dir = argv[1];
-    std::filesystem::create_directories(dir / "expected");
+    const std::filesystem::path expected = argv[2];
+    std::filesystem::create_directories(dir);
+    std::filesystem::create_directories(expected);
     fixture::Bytes samples;
     for (int i = 0; i < 500; ++i) samples.push_back(static_cast<unsigned char>((i * 37) % 256));
     fixture::WriteFile(dir / "TR1.DAT", fixture::Trace(fixture::TraceHeader("VKT320", 500), samples));
+    fixture::WriteFile(dir / "tr2.dat", fixture::Trace(fixture::TraceHeader("VKT320", 4), {1, 2, 3, 4}));
+    fixture::WriteFile(dir / "NOTES.TXT", fixture::ToBytes("not a trace\n"));
     fixture::WriteFile(dir / "BAD1.DAT", fixture::ToBytes("|CF,2;|CT,1;|CS,1,4,\x01\x02\x03\x04"));
 
     std::string path = (dir / "TR1.DAT").string();
@@ -27,5 +32,5 @@ int main(int argc, char** argv) {
                                                        caption.data(), static_cast<int>(text.size()), text.data());
                                           failed = true;
                                       }};
-    return ConvertTraceFile(path, observer, (dir / "expected").string()) && !failed ? 0 : 1;
+    return ConvertTraceFile(path, observer, expected.string()) && !failed ? 0 : 1;
 }

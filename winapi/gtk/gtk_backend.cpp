@@ -88,6 +88,20 @@ gboolean DrawDialog(GtkWidget* area, cairo_t* cr, gpointer handle) {
     return FALSE;
 }
 
+// A slim caption bar, close to a dialog frame's.
+void UseCaptionStyle() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, ".quentaro-caption { min-height: 0; padding: 3px 8px; }", -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+}
+
+void KeepDefaultSize(GtkWidget* window, gpointer) { gtk_window_resize(GTK_WINDOW(window), 720, 480); }
+
 GdkPixbuf* PixbufOf(const IconImage& image) {
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height);
     const int stride = gdk_pixbuf_get_rowstride(pixbuf);
@@ -129,11 +143,22 @@ void DialogCreated(Window& dialog) {
     auto shown = std::make_unique<ShownDialog>();
     shown->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(shown->window);
-    if (dialog.style & WS_CAPTION) gtk_window_set_title(window, dialog.text.c_str());
-    else gtk_window_set_decorated(window, FALSE);
-    // No system menu: no close box, and closing from the window manager
-    // does nothing.
-    gtk_window_set_deletable(window, (dialog.style & WS_SYSMENU) != 0);
+    gtk_window_set_title(window, dialog.text.c_str());
+    // The caption is drawn here, not by the window manager: without a
+    // system menu it has no close box (window managers that draw their
+    // own may keep theirs), and closing from elsewhere does nothing.
+    const bool systemMenu = (dialog.style & WS_SYSMENU) != 0;
+    if (dialog.style & WS_CAPTION) {
+        GtkWidget* caption = gtk_header_bar_new();
+        gtk_header_bar_set_title(GTK_HEADER_BAR(caption), dialog.text.c_str());
+        gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(caption), systemMenu);
+        gtk_style_context_add_class(gtk_widget_get_style_context(caption), "quentaro-caption");
+        UseCaptionStyle();
+        gtk_window_set_titlebar(window, caption);
+    } else {
+        gtk_window_set_decorated(window, FALSE);
+    }
+    gtk_window_set_deletable(window, systemMenu);
     g_signal_connect(shown->window, "delete-event", G_CALLBACK(gtk_true), nullptr);
     gtk_window_set_resizable(window, FALSE);
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
@@ -197,6 +222,11 @@ int RunMessageBox(Window*, std::string_view text, std::string_view caption, UINT
     gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
     gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(box))), row);
+    gtk_widget_realize(box);
+    gdk_window_set_decorations(gtk_widget_get_window(box),
+                               static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+    gdk_window_set_functions(gtk_widget_get_window(box),
+                             static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
     gtk_widget_show_all(box);
 
     gtk_dialog_run(GTK_DIALOG(box));
@@ -212,6 +242,8 @@ bool RunOpenDialog(const OpenDialogRequest& request, std::string& chosenPath) {
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
     gtk_file_chooser_set_local_only(files, TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+    // The chooser sizes itself for a whole desktop; a dialog's size suits.
+    g_signal_connect_after(chooser, "map", G_CALLBACK(KeepDefaultSize), nullptr);
     for (std::size_t i = 0; i < request.filters.size(); ++i) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, request.filters[i].first.c_str());

@@ -1,6 +1,6 @@
 // The Windows calls, types and constants that the QUENTARO shell uses, for
 // building it on systems without Windows. Only these are provided; they
-// behave as the shell relies on them to (see winapi/README.md).
+// behave as the shell relies on them to (see ../README.md).
 //
 // The numeric constants stay plain #define lines: the resource script
 // includes this header, and the build reads its style names from them.
