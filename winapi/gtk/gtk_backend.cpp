@@ -5,6 +5,7 @@
 //
 // QUENTARO_TEST_HOLD_MS=n keeps a dialog's new text on screen for n ms
 // after each change, so that a test can take a screenshot of it.
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -263,6 +264,13 @@ bool RunOpenDialog(const OpenDialogRequest& request, std::string& chosenPath) {
         gchar* path = gtk_file_chooser_get_filename(files);
         chosenPath = path ? path : "";
         g_free(path);
+        // The dialog moves the current folder to the chosen file's, as the
+        // Windows one does unless told not to; the next one starts there.
+        if (!chosenPath.empty()) {
+            gchar* folder = g_path_get_dirname(chosenPath.c_str());
+            if (g_chdir(folder) != 0) g_warning("cannot change to %s", folder);
+            g_free(folder);
+        }
     }
     gtk_widget_destroy(chooser);
     ProcessPendingEvents();
