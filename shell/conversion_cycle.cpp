@@ -68,7 +68,7 @@ void RunConversionCycle(HWND hwnd) {
     PostMessage(hwnd, WM_CONVERTNEXT, 0, 0);
     DestroyWindow(hDlgConvert);
     hDlgConvert = nullptr;
-    FreeProcInstance(lpfnDlg);
+    static_cast<void>(FreeProcInstance(lpfnDlg));  // Win32's is a macro yielding its argument
 }
 
 BOOL ChooseTraceFile(HWND hwndOwner) {

@@ -10,8 +10,10 @@ namespace quentaro {
 // Starts one conversion cycle; always posted with wParam 0 and lParam 0.
 inline constexpr UINT WM_CONVERTNEXT = WM_USER + 1;
 
-// Characters in the Open dialog's file name and file title buffers.
-inline constexpr DWORD kFileNameChars = 32768;
+// Characters in the Open dialog's file name and file title buffers: the
+// longest Windows path (32767 UTF-16 units) as UTF-8, at most 3 bytes each,
+// so that no path makes the dialog fail and the program end.
+inline constexpr DWORD kFileNameChars = 3 * 32767 + 1;
 
 // Static data of the application, kept for every cycle.
 extern HINSTANCE hInst;
