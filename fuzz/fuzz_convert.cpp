@@ -114,13 +114,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path target = outputFolder / fs::path(expectedTarget).filename();
     if (named && oldOutput) WriteAll(target, kOldContent.data(), kOldContent.size());
 
+    // In a folder of its own that is always writable, the first check the
+    // image or its name fails decides the outcome.
+    const auto length = static_cast<std::int32_t>(imageSize);
+    TRACEINFO parsed;
+    std::string expectedError;
+    if (imageSize == 0 || imageSize > 60000) {
+        expectedError = "File length too short or too long";
+    } else if (!ParseTraceHeader(image, length, input.string(), &parsed)) {
+        expectedError = "The header of the selected file is incompatible with this program";
+    } else if (!named) {
+        expectedError = "Corvane trace files should use the .dat extension";
+    }
+
     std::vector<std::string> events;
+    std::string firstError;
     int errors = 0;
     ConversionObserver observer;
     observer.ShowSource = [&](std::string_view path) { events.push_back("source " + std::string(path)); };
     observer.ShowTarget = [&](std::string_view path) { events.push_back("target " + std::string(path)); };
     observer.ReportError = [&](std::string_view text, std::string_view caption) {
-        ++errors;
+        if (++errors == 1) firstError = text;
         bool known = false;
         for (const auto& message : kMessages) known = known || (text == message[0] && caption == message[1]);
         FUZZ_CHECK(known);
@@ -131,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool converted = ConvertTraceFile(path, observer, outputDir);
 
     FUZZ_CHECK(converted == (errors == 0));
+    FUZZ_CHECK(firstError == expectedError);
     FUZZ_CHECK(errors <= 1);
     FUZZ_CHECK(!events.empty() && events[0] == "source " + input.string());
     FUZZ_CHECK(events.size() <= 2);
@@ -138,11 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(events.size() == 2 && events[1] == "target " + target.string());
         FUZZ_CHECK(path == target.string());
         // The file holds exactly what the writer makes of this image.
-        const auto length = static_cast<std::int32_t>(imageSize);
-        TRACEINFO info;
-        FUZZ_CHECK(ParseTraceHeader(image, length, input.string(), &info));
-        std::string expected = FormatAsciiHeader(info);
-        AppendTraceSamples(expected, image, length, FindTraceData(image, length), info);
+        std::string expected = FormatAsciiHeader(parsed);
+        AppendTraceSamples(expected, image, length, FindTraceData(image, length), parsed);
         FUZZ_CHECK(ReadAll(target) == expected);
     } else if (named && oldOutput) {
         FUZZ_CHECK(ReadAll(target) == kOldContent);
