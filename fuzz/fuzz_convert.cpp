@@ -5,6 +5,7 @@
 //   control bit 4:    an old .ASC stands there already
 //   control bit 5:    the output goes to a separate folder
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -53,8 +54,11 @@ public:
         std::error_code error;
         const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm")
                                                                   : fs::temp_directory_path();
-        path_ = base / ("corvane-fuzz-" + std::to_string(getpid()));
-        fs::create_directories(path_);
+        // mkdtemp, not the process id: fuzzers in other process namespaces
+        // may share this folder's parent and reuse the same ids.
+        std::string pattern = (base / "corvane-fuzz-XXXXXX").string();
+        FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
+        path_ = pattern;
     }
     ~WorkDir() {
         std::error_code ignored;
