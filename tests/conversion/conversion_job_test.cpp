@@ -12,27 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include "recording_observer.h"
 #include "trace_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
+using fixture::Recorder;
 using fixture::TempDir;
-
-// Records what the job told its front end, one line per call.
-struct Recorder {
-    std::vector<std::string> events;
-    ConversionObserver observer() {
-        return {
-            [this](std::string_view p) { events.push_back("source " + std::string(p)); },
-            [this](std::string_view p) { events.push_back("target " + std::string(p)); },
-            [this](std::string_view text, std::string_view caption) {
-                events.push_back("error " + std::string(caption) + ": " + std::string(text));
-            },
-        };
-    }
-};
 
 const std::string kGoodAscii =
     "Title\tVKT320\r\n"

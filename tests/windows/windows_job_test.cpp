@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "ascii_writer.h"
+#include "recording_observer.h"
 #include "trace_fixture.h"
 #include "trace_header.h"
 
@@ -22,27 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
+using fixture::Recorder;
 using fixture::TempDir;
-
-struct Recorder {
-    std::vector<std::string> events;
-    ConversionObserver observer() {
-        return {
-            [this](std::string_view p) { events.push_back("source " + std::string(p)); },
-            [this](std::string_view p) { events.push_back("target " + std::string(p)); },
-            [this](std::string_view text, std::string_view caption) {
-                events.push_back("error " + std::string(caption) + ": " + std::string(text));
-            },
-        };
-    }
-    std::vector<std::string> errors() const {
-        std::vector<std::string> found;
-        for (const auto& e : events) {
-            if (e.starts_with("error ")) found.push_back(e.substr(6));
-        }
-        return found;
-    }
-};
 
 // Samples that a text-mode stream would change: LF, CR, CR LF, and Ctrl-Z,
 // which ends a text-mode read.
