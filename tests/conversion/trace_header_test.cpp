@@ -55,29 +55,23 @@ TRACEINFO With(TRACEINFO base, auto change) {
 }
 
 TEST(ParseTraceHeader, FillsFieldsFromRecordsAndDerivesTheRest) {
+    // What fixture::TraceHeader("VKT320", 4) gives.
+    const TRACEINFO typical = With(kDefaults, [](TRACEINFO& t) {
+        t.fSampleRate = 2.0e-7f;
+        t.fTriggerDelay = 8.0e-4f;
+        t.fHalfScreenVolts = 5.0f;
+        t.fVoltsPerDiv = 1.171875f;
+        t.fOffsetVolts = 0.5f;
+        t.fOffsetDivs = 0.42666667f;
+        t.nOffsetLevels = 12;
+        t.lWaveLength = 4;
+        t.nModel = 1;
+    });
     const HeaderCase cases[] = {
         {"accept text only", "|CF,1;|CT", kDefaults},
-        {"typical header", fixture::TraceHeader("VKT320", 4),
-         With(kDefaults, [](TRACEINFO& t) {
-             t.fSampleRate = 2.0e-7f;
-             t.fTriggerDelay = 8.0e-4f;
-             t.fHalfScreenVolts = 5.0f;
-             t.fVoltsPerDiv = 1.171875f;
-             t.fOffsetVolts = 0.5f;
-             t.fOffsetDivs = 0.42666667f;
-             t.nOffsetLevels = 12;
-             t.lWaveLength = 4;
-             t.nModel = 1;
-         })},
+        {"typical header", fixture::TraceHeader("VKT320", 4), typical},
         {"word samples", fixture::TraceHeader("VKT8000", 2, true),
-         With(kDefaults, [](TRACEINFO& t) {
-             t.fSampleRate = 2.0e-7f;
-             t.fTriggerDelay = 8.0e-4f;
-             t.fHalfScreenVolts = 5.0f;
-             t.fVoltsPerDiv = 1.171875f;
-             t.fOffsetVolts = 0.5f;
-             t.fOffsetDivs = 0.42666667f;
-             t.nOffsetLevels = 12;
+         With(typical, [](TRACEINFO& t) {
              t.lWaveLength = 2;
              t.nModel = 6;
              t.bWordSamples = 1;
