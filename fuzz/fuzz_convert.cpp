@@ -78,7 +78,8 @@ const WorkDir& Work() {
 void WriteAll(const fs::path& path, const void* data, std::size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    FUZZ_CHECK(out.good());
+    out.close();  // a failed flush shows only here
+    FUZZ_CHECK(!out.fail());
 }
 
 std::string ReadAll(const fs::path& path) {
