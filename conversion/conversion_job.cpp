@@ -37,7 +37,6 @@ constexpr Message kNotWritten{"Error whilst writing the output file", "File Writ
 
 #ifdef _WIN32
 constexpr char kPathSeparator = '\\';
-constexpr const char* kFolderEnds = "\\/:";  // "C:TR2A.ASC" too
 using FileStat = struct _stat64;
 int StatPath(const char* path, FileStat* st) { return _stat64(path, st); }
 int OpenForReading(const char* path) { return _open(path, _O_RDONLY | _O_BINARY); }
@@ -47,7 +46,6 @@ long long ReadSome(int fd, unsigned char* buffer, std::int32_t size) {
 void CloseFile(int fd) { _close(fd); }
 #else
 constexpr char kPathSeparator = '/';
-constexpr const char* kFolderEnds = "\\/";
 using FileStat = struct stat;
 int StatPath(const char* path, FileStat* st) { return stat(path, st); }
 // Non-blocking, so that a FIFO put in the file's place after the length
@@ -66,10 +64,9 @@ bool Fail(const ConversionObserver& observer, const Message& message) {
 
 // The output path moved into another folder, under the same file name.
 std::string InFolder(std::string_view folder, const std::string& path) {
-    const std::size_t separator = path.find_last_of(kFolderEnds);
     std::string moved(folder);
     if (!moved.empty() && moved.back() != '/' && moved.back() != '\\') moved.push_back(kPathSeparator);
-    moved.append(separator == std::string::npos ? path : path.substr(separator + 1));
+    moved.append(path, FileNameStart(path));
     return moved;
 }
 

@@ -18,7 +18,6 @@
 namespace {
 
 #ifdef _WIN32
-// A drive's colon ends the folder part too: "C:TR2A.ASC".
 constexpr const char* kFolderEnds = "\\/:";
 constexpr int kCreateFlags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY;
 constexpr int kCreateMode = _S_IREAD | _S_IWRITE;
@@ -42,8 +41,7 @@ constexpr int kTempAttempts = 100;
 constexpr std::size_t kMaxNameLength = 255;
 
 std::string TempPathFor(const std::string& target, unsigned long long unique) {
-    const std::size_t separator = target.find_last_of(kFolderEnds);
-    const std::size_t nameBegin = separator == std::string::npos ? 0 : separator + 1;
+    const std::size_t nameBegin = FileNameStart(target);
     const std::string suffix = "." + std::to_string(ProcessId()) + "-" + std::to_string(unique) + ".tmp";
     // Wherever the target's name fits, the temporary one must fit too.
     std::string name = target.substr(nameBegin);
@@ -52,6 +50,11 @@ std::string TempPathFor(const std::string& target, unsigned long long unique) {
 }
 
 }  // namespace
+
+std::size_t FileNameStart(const std::string& path) {
+    const std::size_t separator = path.find_last_of(kFolderEnds);
+    return separator == std::string::npos ? 0 : separator + 1;
+}
 
 bool TargetWritable(const std::string& target) {
 #ifdef _WIN32

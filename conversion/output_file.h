@@ -3,8 +3,13 @@
 // conversion leaves no partial file and an existing one as it was.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+
+// Where the file name of a path begins: after its last separator (or, on
+// Windows, a drive's colon, as in "C:TR2A.ASC"); 0 when it has none.
+std::size_t FileNameStart(const std::string& path);
 
 // False when an existing target could not be written (read-only, a folder).
 bool TargetWritable(const std::string& target);
