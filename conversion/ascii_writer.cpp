@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -39,24 +40,77 @@ char ToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' +
 char ToUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 
-// "N\r\n" for every byte value, so that byte samples cost one copy each.
+// The sample lines are made with 8-byte stores: each store writes a whole
+// line (at most 7 bytes) and whatever follows it, and the end then moves by
+// the line's length, so the next line overwrites the rest. The buffer needs
+// kStoreSlack bytes beyond the longest text. The words are built least
+// significant byte first, which is the first byte in memory on the
+// little-endian machines this runs on; elsewhere they are stored bytewise.
+constexpr std::size_t kStoreSlack = 8;
+constexpr std::size_t kLongestByteLine = 5;  // "255\r\n"
+constexpr std::size_t kLongestWordLine = 7;  // "65535\r\n"
+constexpr std::uint64_t kLineEndBytes = '\r' | '\n' << 8;
+
+inline char* Store(char* at, std::uint64_t text) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &text, sizeof text);
+    } else {
+        for (std::size_t k = 0; k < sizeof text; ++k) at[k] = static_cast<char>(text >> (8 * k));
+    }
+    return at;
+}
+
+// "N\r\n" for every byte value in the low bytes, its length in the top one.
 struct ByteLines {
-    std::array<std::array<char, 5>, 256> text{};
-    std::array<unsigned char, 256> size{};
+    std::array<std::uint64_t, 256> line{};
     constexpr ByteLines() {
-        for (int value = 0; value < 256; ++value) {
-            auto& line = text[static_cast<std::size_t>(value)];
-            std::size_t n = 0;
-            if (value >= 100) line[n++] = static_cast<char>('0' + value / 100);
-            if (value >= 10) line[n++] = static_cast<char>('0' + value / 10 % 10);
-            line[n++] = static_cast<char>('0' + value % 10);
-            line[n++] = '\r';
-            line[n++] = '\n';
-            size[static_cast<std::size_t>(value)] = static_cast<unsigned char>(n);
+        for (unsigned value = 0; value < 256; ++value) {
+            std::uint64_t text = 0;
+            unsigned n = 0;
+            const auto put = [&](unsigned c) { text |= std::uint64_t{c} << (8 * n++); };
+            if (value >= 100) put('0' + value / 100);
+            if (value >= 10) put('0' + value / 10 % 10);
+            put('0' + value % 10);
+            put('\r');
+            put('\n');
+            line[value] = text | std::uint64_t{n} << 56;
         }
     }
 };
 constexpr ByteLines kByteLines;
+
+// The two digits of every value 0 to 99, first digit in the low byte.
+struct DigitPairs {
+    std::array<std::uint16_t, 100> pair{};
+    constexpr DigitPairs() {
+        for (unsigned value = 0; value < 100; ++value)
+            pair[value] = static_cast<std::uint16_t>(('0' + value / 10) | ('0' + value % 10) << 8);
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
+char* FormatByteSamples(char* at, const unsigned char* data, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t line = kByteLines.line[data[i]];
+        at = Store(at, line) + (line >> 56);
+    }
+    return at;
+}
+
+char* FormatWordSamples(char* at, const unsigned char* data, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned value = data[2 * i] * 256u + data[2 * i + 1];
+        const unsigned hundreds = value / 100;
+        // Five digits with leading zeros, then CR LF; the zeros are shifted out.
+        const std::uint64_t padded = std::uint64_t{'0' + hundreds / 100} |
+                                     std::uint64_t{kDigitPairs.pair[hundreds % 100]} << 8 |
+                                     std::uint64_t{kDigitPairs.pair[value % 100]} << 24 |
+                                     kLineEndBytes << 40;
+        const unsigned digits = 1u + (value >= 10) + (value >= 100) + (value >= 1000) + (value >= 10000);
+        at = Store(at, padded >> (8 * (5 - digits))) + digits + 2;
+    }
+    return at;
+}
 
 }  // namespace
 
@@ -152,36 +206,32 @@ bool MakeAsciiName(std::string& path) {
     return true;
 }
 
-void AppendTraceSamples(std::string& out, const unsigned char* image, std::int32_t length,
-                        std::uint16_t dataOffset, const TRACEINFO& info) {
+SampleSpan TraceSamples(const unsigned char* image, std::int32_t length, std::uint16_t dataOffset,
+                        const TRACEINFO& info) {
     const std::int64_t wanted = std::max<std::int32_t>(info.lWaveLength, 0);
     const std::int64_t bytesLeft = std::max<std::int64_t>(std::int64_t{length} - dataOffset, 0);
-    if (image == nullptr) return;
-    const unsigned char* data = image + (bytesLeft > 0 ? dataOffset : 0);
+    if (image == nullptr || bytesLeft == 0) return {};
+    const bool words = info.bWordSamples != 0;
+    const std::int64_t count = std::min(wanted, words ? bytesLeft / 2 : bytesLeft);
+    return {image + dataOffset, static_cast<std::size_t>(count), words};
+}
 
-    if (info.bWordSamples == 0) {
-        const std::int64_t count = std::min(wanted, bytesLeft);
-        // Room for the longest line per sample; each line is copied whole
-        // and the end moved by its own length.
-        const std::size_t start = out.size();
-        out.resize(start + static_cast<std::size_t>(count) * 5);
-        char* end = out.data() + start;
-        for (std::int64_t i = 0; i < count; ++i) {
-            const std::size_t value = data[i];
-            std::memcpy(end, kByteLines.text[value].data(), 5);
-            end += kByteLines.size[value];
-        }
-        out.resize(static_cast<std::size_t>(end - out.data()));
-        return;
-    }
+std::size_t SampleTextCapacity(const SampleSpan& samples) {
+    return samples.count * (samples.words ? kLongestWordLine : kLongestByteLine) + kStoreSlack;
+}
 
-    const std::int64_t count = std::min(wanted, bytesLeft / 2);
-    out.reserve(out.size() + static_cast<std::size_t>(count) * 7);
-    for (std::int64_t i = 0; i < count; ++i) {
-        const unsigned value = data[2 * i] * 256u + data[2 * i + 1];
-        AppendInteger(out, value);
-        out.append(kLineEnd);
-    }
+char* FormatTraceSamples(char* dest, const SampleSpan& samples) {
+    return samples.words ? FormatWordSamples(dest, samples.data, samples.count)
+                         : FormatByteSamples(dest, samples.data, samples.count);
+}
+
+void AppendTraceSamples(std::string& out, const unsigned char* image, std::int32_t length,
+                        std::uint16_t dataOffset, const TRACEINFO& info) {
+    const SampleSpan samples = TraceSamples(image, length, dataOffset, info);
+    const std::size_t start = out.size();
+    out.resize(start + SampleTextCapacity(samples));
+    char* end = FormatTraceSamples(out.data() + start, samples);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 bool WriteTraceSamples(std::FILE* file, const unsigned char* image, std::int32_t length,

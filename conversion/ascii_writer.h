@@ -2,6 +2,7 @@
 // one decimal sample per line, every line ended by CR LF.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -20,6 +21,24 @@ std::string FormatAsciiHeader(const TRACEINFO& info);
 // name (any letter case) and all after it become ".ASC" in the same case.
 // Returns false, leaving path unchanged, when the file name has no ".DAT".
 bool MakeAsciiName(std::string& path);
+
+// The samples of a trace: lWaveLength of them, or as many whole samples as
+// the image holds from dataOffset on, whichever is fewer.
+struct SampleSpan {
+    const unsigned char* data = nullptr;
+    std::size_t count = 0;
+    bool words = false;  // two bytes per sample, the first more significant
+};
+SampleSpan TraceSamples(const unsigned char* image, std::int32_t length, std::uint16_t dataOffset,
+                        const TRACEINFO& info);
+
+// Room FormatTraceSamples needs for these samples: their longest text and a
+// few bytes of slack for its wide stores.
+std::size_t SampleTextCapacity(const SampleSpan& samples);
+
+// Writes the sample lines at dest, which holds SampleTextCapacity bytes;
+// returns the end of the text.
+char* FormatTraceSamples(char* dest, const SampleSpan& samples);
 
 // Appends the sample lines: lWaveLength of them, or as many whole samples as
 // the image holds from dataOffset on, whichever is fewer.

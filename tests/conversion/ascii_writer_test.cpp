@@ -116,6 +116,11 @@ TEST(AppendTraceSamples, WritesOneLinePerWholeSampleTheImageHolds) {
     } const cases[] = {
         {"bytes", {0x00, 0x7F, 0x80, 0xFF}, 0, 4, 0, "0\r\n127\r\n128\r\n255\r\n"},
         {"words, high byte first", {0x12, 0x34, 0xFF, 0xFE}, 0, 2, 1, "4660\r\n65534\r\n"},
+        {"bytes of every width", {9, 10, 99, 100, 0}, 0, 5, 0, "9\r\n10\r\n99\r\n100\r\n0\r\n"},
+        {"words of every width",
+         {0x00, 0x00, 0x00, 0x09, 0x00, 0x0A, 0x00, 0x63, 0x00, 0x64, 0x03, 0xE7, 0x03, 0xE8, 0x27, 0x0F,
+          0x27, 0x10, 0xFF, 0xFF, 0x00, 0x07},
+         0, 11, 1, "0\r\n9\r\n10\r\n99\r\n100\r\n999\r\n1000\r\n9999\r\n10000\r\n65535\r\n7\r\n"},
         {"after the header", {'h', 'd', 9, 10}, 2, 2, 0, "9\r\n10\r\n"},
         {"fewer samples than bytes", {1, 2, 3}, 0, 2, 0, "1\r\n2\r\n"},
         {"no samples", {1, 2, 3}, 0, 0, 0, ""},
