@@ -2,6 +2,7 @@
 // the conversion library, many at once.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -19,7 +20,9 @@
 #include "batch.h"
 #include "batch_report.h"
 #include "conversion_job.h"
+#include "file_list.h"
 #include "trace_inputs.h"
+#include "update_check.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +40,9 @@ struct Options {
     unsigned jobs = 1;
     bool quiet = false;
     bool verbose = false;
+    bool update = false;
+    std::vector<std::string> fileLists;
+    bool nulSeparated = false;
 };
 
 std::string ErrorLine(std::string_view path, std::string_view caption, std::string_view text) {
@@ -59,7 +65,12 @@ void MakeFolderFor(std::string_view target) {
     fs::create_directories(PathOf(std::string(target)).parent_path(), ignored);
 }
 
-void ConvertOne(const TraceInput& input, std::size_t index, bool verbose, BatchReport& report) {
+void ConvertOne(const TraceInput& input, std::size_t index, const Options& options, BatchReport& report) {
+    const bool verbose = options.verbose;
+    if (options.update && OutputUpToDate(AbsolutePath(input.given), OutputPathOf(input))) {
+        report.Finish(index, false, verbose ? input.given + ": up to date\n" : std::string(), {});
+        return;
+    }
     std::string out;
     std::string err;
     bool converted = false;
@@ -91,7 +102,16 @@ bool StderrIsTerminal() {
 }
 
 int Run(const Options& options) {
-    const TraceInputList list = CollectTraceInputs(options.paths, options.recursive, PathOf(options.outputDir));
+    // The lists' paths come after the arguments, in each list's order.
+    std::vector<std::string> paths = options.paths;
+    for (const std::string& fileList : options.fileLists) {
+        const FileListResult read = ReadFileList(fileList, options.nulSeparated, &paths);
+        if (!read.ok) {
+            std::fprintf(stderr, "dat2asc: %s: the file list cannot be read (%s)\n", fileList.c_str(), read.error.c_str());
+            return kUsageError;
+        }
+    }
+    const TraceInputList list = CollectTraceInputs(paths, options.recursive, PathOf(options.outputDir));
     for (const std::string& failure : list.failures) std::fprintf(stderr, "dat2asc: %s\n", failure.c_str());
     std::fflush(stderr);
 
@@ -102,11 +122,21 @@ int Run(const Options& options) {
         // Inputs that write the same .ASC run one after another, as in a serial run.
         for (std::size_t k = groups.begin[group]; k < groups.begin[group + 1]; ++k) {
             const std::size_t index = groups.order[k];
-            ConvertOne(list.inputs[index], index, options.verbose, report);
+            ConvertOne(list.inputs[index], index, options, report);
         }
     });
     report.Close();
     return report.failed() == 0 && list.failures.empty() ? kAllConverted : kSomeFailed;
+}
+
+// What the parser cannot check: that there is something to convert, and
+// that the standard input is read as one list at most.
+std::string CheckInputOptions(const Options& options) {
+    if (options.paths.empty() && options.fileLists.empty()) return "no FILE|FOLDER or --files-from given";
+    if (std::count(options.fileLists.begin(), options.fileLists.end(), "-") > 1) {
+        return "--files-from - given more than once: the standard input holds one list";
+    }
+    return {};
 }
 
 unsigned DefaultJobs() {
@@ -124,8 +154,7 @@ int main(int argc, char** argv) {
                  "each written beside its input unless -o is given.",
                  "dat2asc"};
     app.add_option("FILE|FOLDER", options.paths,
-                   "Trace files to convert, and folders whose .DAT files (any letter case) to convert")
-        ->required();
+                   "Trace files to convert, and folders whose .DAT files (any letter case) to convert");
     app.add_flag("-r,--recursive", options.recursive, "Also convert the .DAT files in sub-folders of each FOLDER");
     app.add_option("-o,--output", options.outputDir,
                    "Write the .ASC files into DIR instead of beside their inputs; with -r, "
@@ -137,12 +166,24 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1u, kMaxJobs));
     app.add_flag("-q,--quiet", options.quiet, "No progress line on a terminal");
     app.add_flag("-v,--verbose", options.verbose, "Print \"<input> -> <output>\" for each converted file");
+    app.add_flag("-u,--update", options.update,
+                 "Convert a trace only when its .ASC is missing or older than the trace");
+    app.add_option("--files-from", options.fileLists,
+                   "Also convert the paths listed in FILE, one per line (- for the standard input)")
+        ->type_name("FILE")
+        ->allow_extra_args(false)
+        ->take_all();
+    app.add_flag("-0,--null", options.nulSeparated, "The --files-from lists end each path with a NUL byte");
     app.set_version_flag("--version", std::string("dat2asc ") + DAT2ASC_VERSION);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? kAllConverted : kUsageError;
+    }
+    if (const std::string problem = CheckInputOptions(options); !problem.empty()) {
+        std::fprintf(stderr, "dat2asc: %s\nRun with --help for more information.\n", problem.c_str());
+        return kUsageError;
     }
 
     try {

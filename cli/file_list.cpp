@@ -1,0 +1,66 @@
+#include "file_list.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "trace_inputs.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::FILE* OpenList(const std::string& listPath) {
+#ifdef _WIN32
+    // The list's names are UTF-8, as the program's own text is.
+    return _wfopen(PathOf(listPath).c_str(), L"rb");
+#else
+    return std::fopen(listPath.c_str(), "rb");
+#endif
+}
+
+bool ReadAll(std::FILE* file, std::string* text) {
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, n);
+    return std::ferror(file) == 0;
+}
+
+}  // namespace
+
+void SplitFileList(const std::string& text, bool nulSeparated, std::vector<std::string>* paths) {
+    const char terminator = nulSeparated ? '\0' : '\n';
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find(terminator, begin);
+        if (end == std::string::npos) end = text.size();
+        std::size_t last = end;
+        if (!nulSeparated && last > begin && text[last - 1] == '\r') --last;
+        if (last > begin) paths->push_back(text.substr(begin, last - begin));
+        begin = end + 1;
+    }
+}
+
+FileListResult ReadFileList(const std::string& listPath, bool nulSeparated, std::vector<std::string>* paths) {
+    std::string text;
+    errno = 0;
+    if (listPath == "-") {
+#ifdef _WIN32
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
+        if (!ReadAll(stdin, &text)) return {false, std::strerror(errno != 0 ? errno : EIO)};
+    } else {
+        const std::unique_ptr<std::FILE, FileCloser> file(OpenList(listPath));
+        if (!file) return {false, std::strerror(errno != 0 ? errno : ENOENT)};
+        if (!ReadAll(file.get(), &text)) return {false, std::strerror(errno != 0 ? errno : EIO)};
+    }
+    SplitFileList(text, nulSeparated, paths);
+    return {};
+}

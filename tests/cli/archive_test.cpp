@@ -1,0 +1,201 @@
+// dat2asc on growing archives: -u re-runs and --files-from lists, run as a
+// child process on traces made here.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dat2asc_runner.h"
+#include "trace_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::Bytes;
+using fixture::Outcome;
+using fixture::TempDir;
+
+const std::string kHeaderError =
+    "File Header Error: The header of the selected file is incompatible with this program";
+
+Outcome Dat2asc(const fs::path& workDir, const std::vector<std::string>& arguments, const std::string& input = {}) {
+    return fixture::RunProgram(DAT2ASC_PATH, workDir, arguments, input);
+}
+
+Bytes Trace(unsigned char seed) {
+    Bytes samples;
+    for (int i = 0; i < 5; ++i) samples.push_back(static_cast<unsigned char>(seed * 11 + i * 29));
+    return fixture::Trace(fixture::TraceHeader("VKT330", 5), samples);
+}
+
+void Put(const fs::path& path, const Bytes& content) {
+    fs::create_directories(path.parent_path());
+    fixture::WriteFile(path, content);
+}
+
+// What a plain run writes for this trace.
+std::string Converted(const Bytes& trace) {
+    const TempDir dir;
+    Put(dir / "TR1A.DAT", trace);
+    const Outcome outcome = Dat2asc(dir.path(), {"TR1A.DAT"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    return fixture::ReadFile(dir / "TR1A.ASC");
+}
+
+std::string Converting(const fs::path& work, const std::string& given, const std::string& output) {
+    return given + " -> " + (work / output).lexically_normal().string() + "\n";
+}
+
+TEST(Dat2ascUpdate, ConvertsOnlyWhenTheAscIsMissingOrOlder) {
+    using std::chrono::nanoseconds;
+    enum class Asc { kMissing, kOlder, kEqual, kNewer };
+    struct Case {
+        const char* name;
+        Asc asc;
+        nanoseconds ascMinusTrace;  // the .ASC's modification time less the trace's
+        bool intoFolder;            // -o out
+        bool converted;
+    };
+    const Case cases[] = {
+        {"missing", Asc::kMissing, nanoseconds(0), false, true},
+        {"older by a nanosecond", Asc::kOlder, nanoseconds(-1), false, true},
+        {"older by a day", Asc::kOlder, std::chrono::hours(-24), false, true},
+        {"equal times", Asc::kEqual, nanoseconds(0), false, false},
+        {"newer by a nanosecond", Asc::kNewer, nanoseconds(1), false, false},
+        {"in -o, missing", Asc::kMissing, nanoseconds(0), true, true},
+        {"in -o, older", Asc::kOlder, nanoseconds(-1), true, true},
+        {"in -o, newer", Asc::kNewer, nanoseconds(1), true, false},
+    };
+    const Bytes trace = Trace(3);
+    const std::string expected = Converted(trace);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir work;
+        Put(work / "in" / "TR1A.DAT", trace);
+        const fs::path asc = c.intoFolder ? work / "out" / "TR1A.ASC" : work / "in" / "TR1A.ASC";
+        const fs::file_time_type traceTime = fs::last_write_time(work / "in" / "TR1A.DAT") - std::chrono::hours(1);
+        fs::last_write_time(work / "in" / "TR1A.DAT", traceTime);
+        if (c.asc != Asc::kMissing) {
+            Put(asc, fixture::ToBytes("an earlier .ASC"));
+            fs::last_write_time(asc, traceTime + c.ascMinusTrace);
+        }
+        std::vector<std::string> arguments{"-u", "-v", "in/TR1A.DAT"};
+        if (c.intoFolder) arguments.insert(arguments.end(), {"-o", "out"});
+        const Outcome outcome = Dat2asc(work.path(), arguments);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        const std::string output = c.intoFolder ? "out/TR1A.ASC" : "in/TR1A.ASC";
+        EXPECT_EQ(outcome.out, c.converted ? Converting(work.path(), "in/TR1A.DAT", output) : "in/TR1A.DAT: up to date\n");
+        EXPECT_EQ(fixture::ReadFile(asc), c.converted ? expected : "an earlier .ASC");
+        if (!c.converted) {
+            EXPECT_EQ(fs::last_write_time(asc), traceTime + c.ascMinusTrace);
+        }
+    }
+}
+
+TEST(Dat2ascUpdate, AFailedEarlierRunIsTriedAgainAndAnUnchangedFolderIsLeftAlone) {
+    const TempDir work;
+    Put(work / "in" / "TR1A.DAT", Trace(1));
+    Put(work / "in" / "TR2A.DAT", fixture::ToBytes("|CF,2;|CT|CS,1,4,abcd"));
+    Put(work / "in" / "TR3A.DAT", Trace(3));
+    const std::string failure = "dat2asc: in/TR2A.DAT: " + kHeaderError;
+
+    const Outcome first = Dat2asc(work.path(), {"-u", "in"});
+    EXPECT_EQ(first.status, 1);
+    EXPECT_EQ(first.err.rfind(failure, 0), 0u) << first.err;
+    const fs::file_time_type converted = fs::last_write_time(work / "in" / "TR1A.ASC");
+
+    // The trace that failed has no .ASC, so it is tried again and fails again;
+    // the others are up to date and not touched.
+    const Outcome second = Dat2asc(work.path(), {"-u", "-v", "in"});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.out, "in/TR1A.DAT: up to date\nin/TR3A.DAT: up to date\n");
+    EXPECT_EQ(second.err.rfind(failure, 0), 0u) << second.err;
+    EXPECT_EQ(fs::last_write_time(work / "in" / "TR1A.ASC"), converted);
+    EXPECT_FALSE(fs::exists(work / "in" / "TR2A.ASC"));
+
+    // Mended, it is newer than any .ASC it could have, and is converted.
+    Put(work / "in" / "TR2A.DAT", Trace(2));
+    const Outcome third = Dat2asc(work.path(), {"-u", "-v", "in"});
+    EXPECT_EQ(third.status, 0) << third.err;
+    EXPECT_EQ(third.out, "in/TR1A.DAT: up to date\n" + Converting(work.path(), "in/TR2A.DAT", "in/TR2A.ASC") +
+                             "in/TR3A.DAT: up to date\n");
+}
+
+TEST(Dat2ascFileList, ListedPathsFollowTheArgumentsInTheListsOrder) {
+    struct Case {
+        const char* name;
+        std::string list;                    // written to list.txt
+        std::string input;                   // the standard input
+        std::vector<std::string> arguments;  // "@list" stands for list.txt
+        std::vector<std::string> converted;  // the inputs converted, in order, as given
+    };
+    const Case cases[] = {
+        {"lines", "b/TR2A.DAT\na/TR1A.DAT\n", "", {"c/TR3A.DAT", "--files-from", "@list"},
+         {"c/TR3A.DAT", "b/TR2A.DAT", "a/TR1A.DAT"}},
+        {"no newline at the end", "b/TR2A.DAT\na/TR1A.DAT", "", {"--files-from", "@list"},
+         {"b/TR2A.DAT", "a/TR1A.DAT"}},
+        {"blank lines and CR LF", "\n\na/TR1A.DAT\r\n\r\n\nc/TR3A.DAT\n\n", "", {"--files-from", "@list"},
+         {"a/TR1A.DAT", "c/TR3A.DAT"}},
+        {"NUL-terminated", std::string("sp ace/TR4A.DAT\0a/TR1A.DAT\0\0", 28), "", {"-0", "--files-from", "@list"},
+         {"sp ace/TR4A.DAT", "a/TR1A.DAT"}},
+        {"standard input", "", std::string("c/TR3A.DAT\0b/TR2A.DAT", 21), {"--null", "--files-from", "-", "a/TR1A.DAT"},
+         {"a/TR1A.DAT", "c/TR3A.DAT", "b/TR2A.DAT"}},
+        {"a folder is scanned", "b\nc/TR3A.DAT\n", "", {"--files-from", "@list"},
+         {"b/TR2A.DAT", "b/TR5A.DAT", "c/TR3A.DAT"}},
+        {"two lists", "a/TR1A.DAT\n", "c/TR3A.DAT\n", {"--files-from", "@list", "--files-from", "-", "b/TR2A.DAT"},
+         {"b/TR2A.DAT", "a/TR1A.DAT", "c/TR3A.DAT"}},
+        {"an empty list is nothing to do", "", "", {"--files-from", "@list"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir work;
+        Put(work / "a" / "TR1A.DAT", Trace(1));
+        Put(work / "b" / "TR2A.DAT", Trace(2));
+        Put(work / "b" / "TR5A.DAT", Trace(5));
+        Put(work / "c" / "TR3A.DAT", Trace(3));
+        Put(work / "sp ace" / "TR4A.DAT", Trace(4));
+        Put(work / "list.txt", fixture::ToBytes(c.list));
+        std::vector<std::string> arguments{"-v", "-j", "1"};
+        for (const std::string& argument : c.arguments) arguments.push_back(argument == "@list" ? "list.txt" : argument);
+        const Outcome outcome = Dat2asc(work.path(), arguments, c.input);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        std::string expected;
+        for (const std::string& given : c.converted) {
+            expected += Converting(work.path(), given, given.substr(0, given.size() - 3) + "ASC");
+        }
+        EXPECT_EQ(outcome.out, expected);
+    }
+}
+
+TEST(Dat2ascFileList, UnreadableListsAndStandardInputTwiceAreUsageErrors) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"missing list file", {"a/TR1A.DAT", "--files-from", "missing.txt"},
+         "dat2asc: missing.txt: the file list cannot be read (No such file or directory)\n"},
+        {"a folder as the list", {"--files-from", "a"}, "dat2asc: a: the file list cannot be read (Is a directory)\n"},
+        {"- twice", {"--files-from", "-", "--files-from", "-"},
+         "dat2asc: --files-from - given more than once: the standard input holds one list\n"
+         "Run with --help for more information.\n"},
+        {"nothing at all", {"-0"}, "dat2asc: no FILE|FOLDER or --files-from given\nRun with --help for more information.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir work;
+        Put(work / "a" / "TR1A.DAT", Trace(1));
+        const Outcome outcome = Dat2asc(work.path(), c.arguments, "a/TR1A.DAT\n");
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_FALSE(fs::exists(work / "a" / "TR1A.ASC")) << "nothing is converted";
+    }
+}
+
+}  // namespace

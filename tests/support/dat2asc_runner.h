@@ -1,0 +1,57 @@
+// Running the real dat2asc as a child process for end-to-end tests: the
+// arguments quoted for the shell, the standard input from given bytes, and
+// stdout and stderr captured whole as files (so no progress line is drawn).
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "trace_fixture.h"
+
+namespace fixture {
+
+struct Outcome {
+    int status = -1;  // exit status; 128 + n when ended by signal n
+    std::string out;
+    std::string err;
+};
+
+inline std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs program in workDir; `pipeTail`, when given, is a shell command that
+// dat2asc's stdout is piped into instead of the capture file (its own
+// output is captured), to show what a closed pipe does.
+inline Outcome RunProgram(const std::string& program, const std::filesystem::path& workDir,
+                          const std::vector<std::string>& arguments, const std::string& input = {},
+                          const std::string& pipeTail = {}) {
+    const TempDir capture;
+    WriteFile(capture / "in", ToBytes(input));
+    std::string command = "cd " + ShellQuoted(workDir.string()) + " && " + ShellQuoted(program);
+    for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
+    command += " <" + ShellQuoted((capture / "in").string()) + " 2>" + ShellQuoted((capture / "err").string());
+    if (pipeTail.empty()) {
+        command += " >" + ShellQuoted((capture / "out").string());
+    } else {
+        // The status of dat2asc, not of the pipe's tail.
+        command = "set -o pipefail 2>/dev/null; { " + command + "; echo $? >" +
+                  ShellQuoted((capture / "status").string()) + "; } | " + pipeTail + " >" +
+                  ShellQuoted((capture / "out").string());
+    }
+    const std::string shell = "bash -c " + ShellQuoted(command);
+    const int status = std::system(shell.c_str());
+    Outcome outcome;
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!pipeTail.empty()) outcome.status = std::atoi(ReadFile(capture / "status").c_str());
+    outcome.out = ReadFile(capture / "out");
+    outcome.err = ReadFile(capture / "err");
+    return outcome;
+}
+
+}  // namespace fixture
