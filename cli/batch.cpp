@@ -7,6 +7,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "trace_paths.h"
+
 OutputGroups GroupByOutput(const std::vector<TraceInput>& inputs) {
     std::vector<std::size_t> groupOf(inputs.size());
     std::vector<std::size_t> groupSize;
@@ -15,7 +17,7 @@ OutputGroups GroupByOutput(const std::vector<TraceInput>& inputs) {
         // outputs of equal hash only share a group and run one after another.
         std::unordered_map<std::size_t, std::size_t> groupOfOutput;
         for (std::size_t i = 0; i < inputs.size(); ++i) {
-            const std::string output = OutputPathOf(inputs[i]);
+            const std::string output = OutputPathKey(OutputPathOf(inputs[i]));
             std::size_t group = groupSize.size();
             if (!output.empty()) group = groupOfOutput.try_emplace(std::hash<std::string>{}(output), group).first->second;
             if (group == groupSize.size()) groupSize.push_back(0);

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <system_error>
 
-#include "ascii_writer.h"
+#include "file_system.h"
+#include "trace_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-char ToUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void CollectFolder(const fs::path& folder, const fs::path& outputDir, bool recursive,
                    TraceInputList* list) {
@@ -26,7 +25,7 @@ void CollectFolder(const fs::path& folder, const fs::path& outputDir, bool recur
         // Linked folders are not entered: they could lead back up the tree.
         if (it->is_directory(ignored)) {
             if (recursive && !it->is_symlink(ignored)) entries.push_back({name.string(), true});
-        } else if (it->is_regular_file(ignored) && HasTraceExtension(name)) {
+        } else if (it->is_regular_file(ignored) && HasTraceExtension(name.string())) {
             entries.push_back({name.string(), false});
         }
     }
@@ -50,17 +49,9 @@ void CollectFolder(const fs::path& folder, const fs::path& outputDir, bool recur
 
 fs::path PathOf(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
-bool HasTraceExtension(const fs::path& name) {
-    std::string extension = name.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), ToUpper);
-    return extension == ".DAT";
-}
-
 std::string AbsolutePath(const std::string& given) {
     if (given.empty()) return given;
-    std::error_code error;
-    const fs::path absolute = fs::absolute(PathOf(given), error);
-    return error ? given : absolute.string();
+    return files::AbsolutePath(given);
 }
 
 TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, bool recursive,
@@ -79,10 +70,4 @@ TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, boo
     return list;
 }
 
-std::string OutputPathOf(const TraceInput& input) {
-    std::string path = AbsolutePath(input.given);
-    if (!MakeAsciiName(path)) return {};
-    fs::path output = PathOf(path);
-    if (!input.outputDir.empty()) output = PathOf(input.outputDir) / output.filename();
-    return output.lexically_normal().string();
-}
+std::string OutputPathOf(const TraceInput& input) { return OutputPathFor(input.given, input.outputDir); }

@@ -30,15 +30,12 @@ TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, boo
 // std::filesystem would read it in the C library's code page instead.
 std::filesystem::path PathOf(const std::string& text);
 
-// Whether the name ends in ".DAT", in any letter case.
-bool HasTraceExtension(const std::filesystem::path& name);
-
 // The path handed to the conversion: absolute, so that the channel digit is
 // read from the file's own name, and lexical (no links resolved). Empty
 // stays empty, so that the conversion reports it as a missing file.
 std::string AbsolutePath(const std::string& given);
 
-// Where the conversion of input writes its .ASC, absolute and lexically
-// normal, so that two inputs writing the same file compare equal; empty
-// when the file name has no ".DAT" (then nothing is written).
+// Where the conversion of input writes its .ASC (OutputPathFor): absolute
+// and lexically normal, so that two inputs writing the same file compare
+// equal; empty when the name is refused (then nothing is written).
 std::string OutputPathOf(const TraceInput& input);

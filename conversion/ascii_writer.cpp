@@ -18,11 +18,6 @@ constexpr int kExponentDigits = 3;
 // must see the true digits, not ones already rounded.
 constexpr int kExactPrecision = 770;
 
-// Extension of trace files and of the ASCII files made from them.
-constexpr std::string_view kTraceExtension = ".DAT";
-constexpr std::string_view kAsciiExtension = ".ASC";
-constexpr std::string_view kSeparators = "\\/";
-
 void AppendInteger(std::string& out, long long value) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -35,10 +30,6 @@ void AppendLine(std::string& out, std::string_view label, std::string_view value
     out.append(value);
     out.append(kLineEnd);
 }
-
-char ToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char ToUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 
 // The sample lines are made with 8-byte stores: each store writes a whole
 // line (at most 7 bytes) and whatever follows it, and the end then moves by
@@ -187,23 +178,6 @@ std::string FormatAsciiHeader(const TRACEINFO& info) {
     out.append("Data");
     out.append(kLineEnd);
     return out;
-}
-
-bool MakeAsciiName(std::string& path) {
-    const std::size_t separator = path.find_last_of(kSeparators);
-    const std::size_t nameBegin = separator == std::string::npos ? 0 : separator + 1;
-    std::string upperName(path, nameBegin);
-    std::transform(upperName.begin(), upperName.end(), upperName.begin(), ToUpper);
-    const std::size_t found = upperName.find(kTraceExtension);
-    if (found == std::string::npos) return false;
-
-    const std::size_t at = nameBegin + found;
-    std::string extension(kAsciiExtension);
-    for (std::size_t i = 0; i < extension.size(); ++i) {
-        if (IsLower(path[at + i])) extension[i] = ToLower(extension[i]);
-    }
-    path.replace(at, std::string::npos, extension);
-    return true;
 }
 
 SampleSpan TraceSamples(const unsigned char* image, std::int32_t length, std::uint16_t dataOffset,

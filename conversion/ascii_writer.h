@@ -8,6 +8,7 @@
 #include <string>
 
 #include "trace_header.h"
+#include "trace_paths.h"  // MakeAsciiName
 
 // A real as "%.4E" with a three-digit exponent: 1.0500E+000. Five
 // significant digits of the exact value, rounded half up at the sixth.
@@ -16,11 +17,6 @@ std::string FormatReal(double value);
 
 // Header lines 1 to 12 of the ASCII trace file.
 std::string FormatAsciiHeader(const TRACEINFO& info);
-
-// Rewrites the input path into the output path: the first ".DAT" of the file
-// name (any letter case) and all after it become ".ASC" in the same case.
-// Returns false, leaving path unchanged, when the file name has no ".DAT".
-bool MakeAsciiName(std::string& path);
 
 // The samples of a trace: lWaveLength of them, or as many whole samples as
 // the image holds from dataOffset on, whichever is fewer.

@@ -1,143 +1,189 @@
 #include "conversion_job.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <limits>
-#include <memory>
 #include <new>
-#include <sys/stat.h>
-#include <sys/types.h>
 
 #include "ascii_writer.h"
-#include "output_file.h"
-#include "trace_header.h"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "trace_paths.h"
 
 namespace {
 
-struct Message {
-    std::string_view text;
-    std::string_view caption;
-};
+bool Cancelled(const std::function<bool()>& cancelled) { return cancelled && cancelled(); }
 
-constexpr Message kLengthQueryFailed{"Error reading file length", "File Read Error"};
-constexpr Message kBadLength{"File length too short or too long", "File Error"};
-constexpr Message kNoMemory{"Unable to allocate enough memory to read file", "Memory Error"};
-constexpr Message kNotReadWhole{"Error whilst reading file into memory", "File Read Error"};
-constexpr Message kBadHeader{"The header of the selected file is incompatible with this program",
-                             "File Header Error"};
-constexpr Message kBadName{"Corvane trace files should use the .dat extension", "File Name Error"};
-constexpr Message kNotCreated{"Unable to open a new file", "File Error"};
-constexpr Message kNotWritten{"Error whilst writing the output file", "File Write Error"};
-
-#ifdef _WIN32
-constexpr char kPathSeparator = '\\';
-using FileStat = struct _stat64;
-int StatPath(const char* path, FileStat* st) { return _stat64(path, st); }
-int OpenForReading(const char* path) { return _open(path, _O_RDONLY | _O_BINARY); }
-long long ReadSome(int fd, unsigned char* buffer, std::int32_t size) {
-    return _read(fd, buffer, static_cast<unsigned>(size));
-}
-void CloseFile(int fd) { _close(fd); }
-#else
-constexpr char kPathSeparator = '/';
-using FileStat = struct stat;
-int StatPath(const char* path, FileStat* st) { return stat(path, st); }
-// Non-blocking, so that a FIFO put in the file's place after the length
-// query gives a short read instead of waiting for a writer forever.
-int OpenForReading(const char* path) { return open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK); }
-long long ReadSome(int fd, unsigned char* buffer, std::int32_t size) {
-    return read(fd, buffer, static_cast<std::size_t>(size));
-}
-void CloseFile(int fd) { close(fd); }
-#endif
-
-bool Fail(const ConversionObserver& observer, const Message& message) {
-    if (observer.ReportError) observer.ReportError(message.text, message.caption);
+// Stores and reports the outcome; true when it is a success.
+bool Conclude(const ConversionObserver& observer, const ConversionFailure& result, ConversionFailure* failure) {
+    if (failure != nullptr) *failure = result;
+    if (result.failure == Failure::None) return true;
+    if (HasMessage(result.failure) && observer.ReportError) {
+        const Message& message = MessageOf(result.failure);
+        try {
+            observer.ReportError(message.text, message.caption);
+        } catch (...) {
+            // The front end could not show it; the result still says it.
+        }
+    }
     return false;
 }
 
-// The output path moved into another folder, under the same file name.
-std::string InFolder(std::string_view folder, const std::string& path) {
-    std::string moved(folder);
-    if (!moved.empty() && moved.back() != '/' && moved.back() != '\\') moved.push_back(kPathSeparator);
-    moved.append(path, FileNameStart(path));
-    return moved;
+std::int32_t ClampedLength(std::int64_t size) {
+    constexpr auto kLargest = std::numeric_limits<std::int32_t>::max();
+    if (size < 0) return 0;
+    return size > kLargest ? kLargest : static_cast<std::int32_t>(size);
 }
 
-// Writes the header and the samples to a temporary file, then puts it in
-// place of the target. The target is untouched unless all went well.
-bool WriteAsciiFile(const std::string& target, const std::string& header,
-                    const unsigned char* image, std::int32_t length, std::uint16_t dataOffset,
-                    const TRACEINFO& info, const ConversionObserver& observer) {
-    std::string tempPath;
-    std::FILE* file = TargetWritable(target) ? CreateTempBeside(target, &tempPath) : nullptr;
-    if (file == nullptr) return Fail(observer, kNotCreated);
+// The name to look the trace up by in its folder. An empty path names no
+// file, not the folder itself.
+bool NameIn(std::string_view path, std::string_view* name) {
+    *name = FileNameOf(path);
+    return !path.empty();
+}
 
-    bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
-    written = WriteTraceSamples(file, image, length, dataOffset, info) && written;
-    written = std::fclose(file) == 0 && written;
-    if (!written || !ReplaceTarget(tempPath, target)) {
-        RemoveTemp(tempPath);
-        return Fail(observer, kNotWritten);
+LoadedTrace Loaded(LoadedTrace trace, Failure failure, int error = 0) {
+    trace.image.reset();
+    trace.failure = {failure, error};
+    return trace;
+}
+
+// The conversion, with the input's folder either open already or opened
+// from path (inputFolder null) once the source is shown.
+bool Convert(const files::Folder* inputFolder, std::string& path, const OutputPlace& output,
+             const ConversionObserver& observer, ConversionFailure* failure) {
+    ConversionFailure result;
+    try {
+        if (Cancelled(observer.Cancelled)) return Conclude(observer, {Failure::Cancelled, 0}, failure);
+        if (observer.ShowSource) observer.ShowSource(path);
+
+        files::Folder ownFolder;
+        if (inputFolder == nullptr) {
+            ownFolder = files::OpenFolderOf(path);
+            inputFolder = &ownFolder;
+        }
+        const LoadedTrace trace = LoadTraceAt(*inputFolder, path, output.dir);
+        if (!trace.ok()) return Conclude(observer, trace.failure, failure);
+
+        path = trace.outputPath;
+        if (observer.ShowTarget) observer.ShowTarget(path);
+
+        files::Folder outputFolder;
+        const files::Folder* target = inputFolder;
+        if (output.open) {
+            outputFolder = output.open();
+            target = &outputFolder;
+        } else if (!output.dir.empty()) {
+            outputFolder = files::OpenFolder(output.dir);
+            target = &outputFolder;
+        }
+        result = target->IsOpen() ? WriteAsciiTrace(trace, *target, observer.Cancelled)
+                                  : ConversionFailure{Failure::NotCreated, target->error()};
+    } catch (...) {
+        // Only allocations can throw in here (or an observer's callback);
+        // what was opened has been closed and removed on the way out.
+        result = {Failure::NoMemory, 0};
     }
-    return true;
+    return Conclude(observer, result, failure);
 }
 
 }  // namespace
 
 std::int32_t GetTraceFileLength(const std::string& path, const ConversionObserver& observer) {
-    FileStat st{};
-    if (StatPath(path.c_str(), &st) != 0) {
-        Fail(observer, kLengthQueryFailed);
+    files::FileStatus status;
+    std::string_view name;
+    const files::Folder folder = files::OpenFolderOf(path);
+    const int error = NameIn(path, &name) ? files::StatAt(folder, name, true, &status) : ENOENT;
+    if (error != 0) {
+        Conclude(observer, {Failure::LengthQuery, error}, nullptr);
         return -1;
     }
-    constexpr auto kLargest = std::numeric_limits<std::int32_t>::max();
-    if (st.st_size < 0) return 0;
-    return st.st_size > kLargest ? kLargest : static_cast<std::int32_t>(st.st_size);
+    return ClampedLength(status.size);
 }
 
 bool ReadTraceFile(unsigned char* image, const std::string& path, std::int32_t length) {
-    const int fd = OpenForReading(path.c_str());
-    if (fd < 0) return false;
     std::int32_t got = 0;
-    while (got < length) {
-        const long long n = ReadSome(fd, image + got, length - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::int32_t>(n);
-    }
-    CloseFile(fd);
+    files::ReadFileAt(files::OpenFolderOf(path), FileNameOf(path), image, length, &got);
     return got == length;
 }
 
-bool ConvertTraceFile(std::string& path, const ConversionObserver& observer,
-                      std::string_view outputDir) {
-    if (observer.ShowSource) observer.ShowSource(path);
+LoadedTrace LoadTrace(std::string_view path, std::string_view outputDir) {
+    try {
+        return LoadTraceAt(files::OpenFolderOf(path), path, outputDir);
+    } catch (...) {
+        return Loaded(LoadedTrace{}, Failure::NoMemory);
+    }
+}
 
-    const std::int32_t length = GetTraceFileLength(path, observer);
-    if (length < 0) return false;
-    if (length == 0 || length > kMaxTraceFileLength) return Fail(observer, kBadLength);
+LoadedTrace LoadTraceAt(const files::Folder& folder, std::string_view path, std::string_view outputDir) {
+    LoadedTrace trace;
+    try {
+        std::string_view name;
+        files::FileStatus status;
+        const int queried = NameIn(path, &name) ? files::StatAt(folder, name, true, &status) : ENOENT;
+        if (queried != 0) return Loaded(std::move(trace), Failure::LengthQuery, queried);
 
-    const std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[length]);
-    if (!block) return Fail(observer, kNoMemory);
-    const unsigned char* image = block.get();
+        const std::int32_t length = ClampedLength(status.size);
+        if (length == 0 || length > kMaxTraceFileLength) return Loaded(std::move(trace), Failure::BadLength);
 
-    if (!ReadTraceFile(block.get(), path, length)) return Fail(observer, kNotReadWhole);
+        trace.image.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(length)]);
+        if (!trace.image) return Loaded(std::move(trace), Failure::NoMemory);
+        trace.length = length;
 
-    TRACEINFO info;
-    if (!ParseTraceHeader(image, length, path, &info)) return Fail(observer, kBadHeader);
-    const std::uint16_t dataOffset = FindTraceData(image, length);
-    const std::string header = FormatAsciiHeader(info);
+        std::int32_t got = 0;
+        const int readError = files::ReadFileAt(folder, name, trace.image.get(), length, &got);
+        if (got != length) return Loaded(std::move(trace), Failure::NotReadWhole, readError);
 
-    if (!MakeAsciiName(path)) return Fail(observer, kBadName);
-    if (!outputDir.empty()) path = InFolder(outputDir, path);
-    if (observer.ShowTarget) observer.ShowTarget(path);
+        const unsigned char* image = trace.image.get();
+        if (!ParseTraceHeader(image, length, path, &trace.info)) return Loaded(std::move(trace), Failure::BadHeader);
+        trace.dataOffset = FindTraceData(image, length);
+        // No place where the samples start: taking them from the first byte
+        // would print the header's own text as samples.
+        if (trace.dataOffset == 0 && trace.info.lWaveLength > 0) return Loaded(std::move(trace), Failure::BadHeader);
 
-    return WriteAsciiFile(path, header, image, length, dataOffset, info, observer);
+        trace.outputPath = AsciiPathFor(path, outputDir);
+        if (trace.outputPath.empty()) return Loaded(std::move(trace), Failure::BadName);
+        trace.permissions = status.permissions;
+        return trace;
+    } catch (...) {
+        return Loaded(std::move(trace), Failure::NoMemory);
+    }
+}
+
+ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder& outputFolder,
+                                  const std::function<bool()>& cancelled) {
+    try {
+        const std::string_view name = FileNameOf(trace.outputPath);
+        bool exists = false;
+        if (const int refused = files::CheckReplaceable(outputFolder, name, &exists); refused != 0)
+            return {Failure::NotCreated, refused};
+
+        std::string text = FormatAsciiHeader(trace.info);
+        AppendTraceSamples(text, trace.image.get(), trace.length, trace.dataOffset, trace.info);
+
+        const unsigned permissions = files::OutputPermissions(trace.permissions);
+        for (const bool allowUnnamed : {true, false}) {
+            files::OutputFile file;
+            if (const int error = file.Create(outputFolder, name, permissions, allowUnnamed); error != 0)
+                return {Failure::NotCreated, error};
+            if (const int error = file.Write(text.data(), text.size()); error != 0)
+                return {Failure::NotWritten, error};
+            if (Cancelled(cancelled)) return {Failure::Cancelled, 0};
+            const bool unnamed = file.unnamed();
+            const int error = file.Commit(exists);
+            if (error == EXDEV && unnamed) continue;  // not linkable here: once more, named
+            if (error != 0) return {Failure::NotWritten, error};
+            return {};
+        }
+        return {Failure::NotWritten, EXDEV};
+    } catch (...) {
+        return {Failure::NoMemory, 0};
+    }
+}
+
+bool ConvertTraceFile(std::string& path, const ConversionObserver& observer, std::string_view outputDir,
+                      ConversionFailure* failure) {
+    return Convert(nullptr, path, OutputPlace{outputDir, {}}, observer, failure);
+}
+
+bool ConvertTraceFileAt(const files::Folder& inputFolder, std::string& path, const OutputPlace& output,
+                        const ConversionObserver& observer, ConversionFailure* failure) {
+    return Convert(&inputFolder, path, output, observer, failure);
 }

@@ -1,17 +1,36 @@
 // Converting one trace file into its ASCII trace file, with progress and
 // failures told to the caller through a ConversionObserver.
+//
+// A conversion checks, in this order, the file's length, that it is read
+// whole, its header (and that a header claiming samples says where they
+// start), and its name; only then is the output made. The output is written
+// to a file that appears under its name only when complete, replacing an old
+// one in one step, so a failed or cancelled conversion leaves the old .ASC
+// as it was and nothing else. Nothing here throws: every failure, a failed
+// allocation included, is a Failure value.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "file_system.h"
+#include "messages.h"
+#include "trace_header.h"
 
 // How the job talks to its front end. Any callback may be left empty.
 struct ConversionObserver {
     std::function<void(std::string_view path)> ShowSource;
     std::function<void(std::string_view path)> ShowTarget;
+    // The text and caption of kMessages for the failure, at most once.
     std::function<void(std::string_view text, std::string_view caption)> ReportError;
+    // Asked before the work starts and again just before the finished
+    // output is put in place. When it returns true the conversion discards
+    // its output (the old .ASC stays as it was, no temporary is left),
+    // reports nothing and fails with Failure::Cancelled.
+    std::function<bool()> Cancelled = {};
 };
 
 // Largest trace file accepted, in bytes.
@@ -24,9 +43,56 @@ std::int32_t GetTraceFileLength(const std::string& path, const ConversionObserve
 // Reads exactly length bytes of the file into image.
 bool ReadTraceFile(unsigned char* image, const std::string& path, std::int32_t length);
 
+// A trace read and checked up to and including its name: what a conversion
+// knows before it makes the output.
+struct LoadedTrace {
+    std::unique_ptr<unsigned char[]> image;  // the whole file
+    std::int32_t length = 0;                 // bytes in image
+    TRACEINFO info;
+    std::uint16_t dataOffset = 0;            // first sample byte in image
+    std::string outputPath;                  // as AsciiPathFor gives it
+    unsigned permissions = 0;                // the trace's permission bits
+    ConversionFailure failure;               // Failure::None when all passed
+
+    bool ok() const { return failure.failure == Failure::None; }
+};
+
+// Reads and checks the trace at path; outputDir as for ConvertTraceFile.
+// Reports nothing: the failure is in the result.
+LoadedTrace LoadTrace(std::string_view path, std::string_view outputDir = {});
+
+// The same for the trace named by path's file name inside folder; path
+// itself gives the channel character and the output path.
+LoadedTrace LoadTraceAt(const files::Folder& folder, std::string_view path, std::string_view outputDir = {});
+
+// Writes the .ASC of a loaded trace into outputFolder, under the file name
+// of trace.outputPath. cancelled, when given, is asked just before the
+// output is put in place.
+ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder& outputFolder,
+                                  const std::function<bool()>& cancelled = {});
+
 // Converts the trace file at path. On return path holds the output path once
 // it was derived. outputDir, when not empty, is the folder the output goes
 // to instead of the input's own. Returns true when the .ASC was written;
-// every failure has then been reported once through observer.ReportError.
-bool ConvertTraceFile(std::string& path, const ConversionObserver& observer,
-                      std::string_view outputDir = {});
+// every failure but a cancellation has then been reported once through
+// observer.ReportError, and is also stored in *failure when given.
+bool ConvertTraceFile(std::string& path, const ConversionObserver& observer, std::string_view outputDir = {},
+                      ConversionFailure* failure = nullptr);
+
+// Where ConvertTraceFileAt puts its output.
+struct OutputPlace {
+    // The folder as shown in the output path; empty: the input's own.
+    std::string_view dir;
+    // Opens the output folder, called only once every check has passed and
+    // after ShowTarget (so a folder is made only for an output written).
+    // When empty, dir is opened as given, or the input's folder used. A
+    // folder that is not open fails the conversion with "Unable to open a
+    // new file" and the folder's error.
+    std::function<files::Folder()> open;
+};
+
+// ConvertTraceFile for the trace named by path's file name inside the open
+// folder inputFolder, which path (as shown, and read for the channel
+// character) names. The folder that was opened is the folder used.
+bool ConvertTraceFileAt(const files::Folder& inputFolder, std::string& path, const OutputPlace& output,
+                        const ConversionObserver& observer, ConversionFailure* failure = nullptr);

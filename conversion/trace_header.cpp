@@ -4,6 +4,7 @@
 
 #include "header_scan.h"
 #include "real_arith.h"
+#include "trace_paths.h"
 
 const char kModelTable[kModelCount][16] = {
     "VKT310", "VKT320", "VKT330", "VKT340", "Corvane 455", "VKT410", "VKT8000",
@@ -33,9 +34,6 @@ constexpr std::size_t kOffsetVoltsItem = 9;
 constexpr std::size_t kModelTokenItem = 1;
 constexpr std::size_t kWaveLengthItem = 1;
 
-// Position of the file name in a path: its last separator, or 0.
-constexpr std::string_view kSeparators = "\\/";
-
 // A name character beyond the name's end counts as this one.
 constexpr char kMissingNameChar = '0';
 
@@ -54,8 +52,7 @@ bool ScanFound(std::string_view text, const Record& record, ScanResult* scan) {
 bool Stored(const ScanResult& scan, std::size_t item) { return scan.count > item; }
 
 std::int16_t ChannelFromPath(std::string_view path) {
-    const std::size_t separator = path.find_last_of(kSeparators);
-    const std::string_view name = separator == std::string_view::npos ? path : path.substr(separator);
+    const std::string_view name = ChannelNameOf(path);
     auto character = [&](std::size_t i) {
         return static_cast<signed char>(i < name.size() ? name[i] : kMissingNameChar);
     };

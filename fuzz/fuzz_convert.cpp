@@ -19,6 +19,7 @@
 #include "ascii_writer.h"
 #include "conversion_job.h"
 #include "fuzz_check.h"
+#include "messages.h"
 #include "trace_header.h"
 
 namespace fs = std::filesystem;
@@ -36,16 +37,6 @@ const std::string* Names() {
 }
 constexpr std::string_view kOldContent = "old content\r\n";
 
-constexpr std::string_view kMessages[][2] = {
-    {"Error reading file length", "File Read Error"},
-    {"File length too short or too long", "File Error"},
-    {"Unable to allocate enough memory to read file", "Memory Error"},
-    {"Error whilst reading file into memory", "File Read Error"},
-    {"The header of the selected file is incompatible with this program", "File Header Error"},
-    {"Corvane trace files should use the .dat extension", "File Name Error"},
-    {"Unable to open a new file", "File Error"},
-    {"Error whilst writing the output file", "File Write Error"},
-};
 
 // This process's working folder, in memory where the system offers one.
 class WorkDir {
@@ -123,14 +114,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // image or its name fails decides the outcome.
     const auto length = static_cast<std::int32_t>(imageSize);
     TRACEINFO parsed;
-    std::string expectedError;
+    Failure expectedFailure = Failure::None;
     if (imageSize == 0 || imageSize > 60000) {
-        expectedError = "File length too short or too long";
-    } else if (!ParseTraceHeader(image, length, input.string(), &parsed)) {
-        expectedError = "The header of the selected file is incompatible with this program";
+        expectedFailure = Failure::BadLength;
+    } else if (!ParseTraceHeader(image, length, input.string(), &parsed) ||
+               (FindTraceData(image, length) == 0 && parsed.lWaveLength > 0)) {
+        expectedFailure = Failure::BadHeader;
     } else if (!named) {
-        expectedError = "Corvane trace files should use the .dat extension";
+        expectedFailure = Failure::BadName;
     }
+    const std::string_view expectedError = MessageOf(expectedFailure).text;
 
     std::vector<std::string> events;
     std::string firstError;
@@ -141,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     observer.ReportError = [&](std::string_view text, std::string_view caption) {
         if (++errors == 1) firstError = text;
         bool known = false;
-        for (const auto& message : kMessages) known = known || (text == message[0] && caption == message[1]);
+        for (const Message& message : kMessages) known = known || (text == message.text && caption == message.caption);
         FUZZ_CHECK(known);
     };
 

@@ -81,30 +81,6 @@ TEST(FormatAsciiHeader, PrintsTheTwelveLabelledLines) {
               "Data\r\n");
 }
 
-TEST(MakeAsciiName, ReplacesTheExtensionOfTheFileNameOnly) {
-    struct Case {
-        std::string_view in;
-        bool made;
-        std::string_view out;
-    } const cases[] = {
-        {"C:\\TRACES\\A1.DAT", true, "C:\\TRACES\\A1.ASC"},
-        {"/lab/traces/TR2A.dat", true, "/lab/traces/TR2A.asc"},
-        {"/lab/traces/TR2A.Dat", true, "/lab/traces/TR2A.Asc"},
-        {"C:\\RUN.DAT\\A1.DAT", true, "C:\\RUN.DAT\\A1.ASC"},
-        {"/run.dat/A1.DAT.old", true, "/run.dat/A1.ASC"},
-        {"A1.DATA", true, "A1.ASC"},
-        {"A1.DAT", true, "A1.ASC"},
-        {"/run.DAT/readme.txt", false, "/run.DAT/readme.txt"},
-        {"C:\\RUN.DAT\\", false, "C:\\RUN.DAT\\"},
-        {"", false, ""},
-    };
-    for (const auto& c : cases) {
-        std::string path(c.in);
-        EXPECT_EQ(MakeAsciiName(path), c.made) << c.in;
-        EXPECT_EQ(path, c.out) << c.in;
-    }
-}
-
 TEST(AppendTraceSamples, WritesOneLinePerWholeSampleTheImageHolds) {
     struct Case {
         const char* what;

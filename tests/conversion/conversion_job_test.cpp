@@ -1,8 +1,13 @@
 #include "conversion_job.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -124,19 +129,46 @@ TEST(ConvertTraceFile, ReplacesAnExistingAsciiFileWhole) {
     TempDir dir;
     fixture::WriteFile(dir / "TR2A.DAT", GoodTrace());
     fixture::WriteFile(dir / "TR2A.ASC", Bytes(100000, 'x'));
-    fs::permissions(dir / "TR2A.ASC", fs::perms::owner_read | fs::perms::owner_write);
-    const mode_t oldMask = umask(022);
     std::string path = (dir / "TR2A.DAT").string();
     Recorder recorder;
     EXPECT_TRUE(ConvertTraceFile(path, recorder.observer()));
-    umask(oldMask);
     EXPECT_EQ(fixture::ReadFile(dir / "TR2A.ASC"), kGoodAscii);
-    // The permissions of a freshly created file.
-    EXPECT_EQ(fs::status(dir / "TR2A.ASC").permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                  fs::perms::others_read);
+    EXPECT_EQ(Others(dir, {"TR2A.DAT", "TR2A.ASC"}), std::vector<std::string>{});
 }
 
+// The new .ASC grants no more than the trace does, and its owner can
+// always replace it: (trace & 0666 | 0200) & ~umask, with or without an
+// old .ASC of other permissions there.
+TEST(ConvertTraceFile, OutputPermissionsNeverExceedTheTraces) {
+    struct Case {
+        mode_t trace;
+        mode_t mask;
+        mode_t output;
+    } const cases[] = {
+        {0600, 022, 0600}, {0644, 022, 0644}, {0444, 022, 0644}, {0400, 022, 0600}, {0666, 002, 0664},
+        {0640, 027, 0640}, {0755, 022, 0644}, {0666, 077, 0600}, {04777, 0, 0666},
+    };
+    for (const bool oldOutput : {false, true}) {
+        for (const auto& c : cases) {
+            TempDir dir;
+            fixture::WriteFile(dir / "TR2A.DAT", GoodTrace());
+            ASSERT_EQ(chmod((dir / "TR2A.DAT").c_str(), c.trace), 0);
+            if (oldOutput) {
+                fixture::WriteFile(dir / "TR2A.ASC", fixture::ToBytes("old"));
+                chmod((dir / "TR2A.ASC").c_str(), 0666);
+            }
+            const mode_t oldMask = umask(c.mask);
+            std::string path = (dir / "TR2A.DAT").string();
+            const bool converted = ConvertTraceFile(path, {});
+            umask(oldMask);
+            EXPECT_TRUE(converted);
+            struct stat st {};
+            ASSERT_EQ(stat((dir / "TR2A.ASC").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.output) << std::oct << "trace " << c.trace << " umask " << c.mask
+                                                     << (oldOutput ? " over an old .ASC" : "");
+        }
+    }
+}
 TEST(ConvertTraceFile, WritesIntoAnotherFolderWhenAsked) {
     TempDir dir;
     fs::create_directory(dir / "in");
@@ -201,6 +233,323 @@ TEST(ConvertTraceFile, PrintsTheSameUnderACommaDecimalLocale) {
     std::setlocale(LC_ALL, "C");
     ASSERT_TRUE(converted);
     EXPECT_EQ(fixture::ReadFile(dir / "TR2A.ASC"), kGoodAscii);
+}
+
+}  // namespace
+
+namespace {
+
+// A header that claims samples but has no comma after its wave length, so
+// that no data offset is found: its own bytes must not become samples.
+TEST(ConvertTraceFile, NoDataOffsetWithSamplesClaimedIsAHeaderError) {
+    struct Case {
+        const char* what;
+        std::string image;
+        bool converted;
+    } const cases[] = {
+        {"samples claimed, no offset", "|CF,1;|CT|CS,1,8 12345678", false},
+        {"no size record at all, none claimed", "|CF,1;|CT 12345678", true},
+        {"zero samples claimed, no offset", "|CF,1;|CT|CS,1,0 12345678", true},
+        {"negative count, no offset", "|CF,1;|CT|CS,1,-3 12345678", true},
+        {"an offset found", "|CF,1;|CT|CS,1,8,12345678", true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fixture::WriteFile(dir / "TR2A.DAT", fixture::ToBytes(c.image));
+        std::string path = (dir / "TR2A.DAT").string();
+        Recorder recorder;
+        ConversionFailure failure;
+        EXPECT_EQ(ConvertTraceFile(path, recorder.observer(), {}, &failure), c.converted) << c.what;
+        if (c.converted) continue;
+        EXPECT_EQ(failure.failure, Failure::BadHeader) << c.what;
+        EXPECT_EQ(recorder.errors(), std::vector<std::string>{
+                                         "File Header Error: The header of the selected file is incompatible with "
+                                         "this program"})
+            << c.what;
+        EXPECT_EQ(Others(dir, {"TR2A.DAT"}), std::vector<std::string>{}) << c.what;
+    }
+}
+
+// What stands where the .ASC goes: replaced by a rename, never opened or
+// written through, unless it is a folder or a regular file that may not be
+// written.
+TEST(ConvertTraceFile, OldOutputIsNeverOpened) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& target, const fs::path& elsewhere)> plant;
+        bool converted;
+    } const cases[] = {
+        {"link to another file",
+         [](const fs::path& target, const fs::path& elsewhere) { fs::create_symlink(elsewhere, target); }, true},
+        {"link to nothing", [](const fs::path& target, const fs::path&) { fs::create_symlink("nowhere", target); },
+         true},
+        {"link to a folder",
+         [](const fs::path& target, const fs::path& elsewhere) {
+             fs::create_symlink(elsewhere.parent_path(), target);
+         },
+         true},
+        {"FIFO", [](const fs::path& target, const fs::path&) { ASSERT_EQ(mkfifo(target.c_str(), 0644), 0); }, true},
+        {"hard link to another file",
+         [](const fs::path& target, const fs::path& elsewhere) { fs::create_hard_link(elsewhere, target); }, true},
+        {"folder", [](const fs::path& target, const fs::path&) { fs::create_directory(target); }, false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::create_directory(dir / "in");
+        fixture::WriteFile(dir / "in" / "TR2A.DAT", GoodTrace());
+        const fs::path elsewhere = dir / "other" / "precious";
+        fs::create_directory(elsewhere.parent_path());
+        fixture::WriteFile(elsewhere, fixture::ToBytes("precious"));
+        const fs::path target = dir / "in" / "TR2A.ASC";
+        c.plant(target, elsewhere);
+
+        // In a child with a bound: opening a FIFO for writing would wait.
+        std::string path = (dir / "in" / "TR2A.DAT").string();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(20);
+            _exit(ConvertTraceFile(path, {}) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << c.what;
+        EXPECT_EQ(WEXITSTATUS(status) == 0, c.converted) << c.what;
+        EXPECT_EQ(fixture::ReadFile(elsewhere), "precious") << c.what;
+        if (c.converted) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target))) << c.what;
+            EXPECT_EQ(fixture::ReadFile(target), kGoodAscii) << c.what;
+        } else {
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(target))) << c.what;
+        }
+        EXPECT_EQ(Others(dir, {"in", "other"}), std::vector<std::string>{});
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir / "in")) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"TR2A.ASC", "TR2A.DAT"})) << c.what;
+    }
+}
+
+// Cancelled is asked before anything and just before the output is put in
+// place; a yes leaves everything as it was and reports nothing.
+TEST(ConvertTraceFile, CancelledDiscardsTheOutput) {
+    for (const int yesAt : {1, 2}) {
+        for (const bool oldOutput : {false, true}) {
+            TempDir dir;
+            fixture::WriteFile(dir / "TR2A.DAT", GoodTrace());
+            if (oldOutput) fixture::WriteFile(dir / "TR2A.ASC", fixture::ToBytes("old"));
+            Recorder recorder;
+            ConversionObserver observer = recorder.observer();
+            int asked = 0;
+            std::vector<std::string> seenAtCommit;
+            observer.Cancelled = [&] {
+                if (++asked == 2) {
+                    // The finished output, not yet in place: no name of its own.
+                    for (const auto& entry : fs::directory_iterator(dir.path()))
+                        seenAtCommit.push_back(entry.path().filename());
+                }
+                return asked == yesAt;
+            };
+            std::string path = (dir / "TR2A.DAT").string();
+            ConversionFailure failure;
+            EXPECT_FALSE(ConvertTraceFile(path, observer, {}, &failure));
+            EXPECT_EQ(failure.failure, Failure::Cancelled);
+            EXPECT_EQ(asked, yesAt);
+            EXPECT_EQ(recorder.errors(), std::vector<std::string>{});
+            EXPECT_EQ(recorder.events.size(), yesAt == 1 ? 0u : 2u);
+            std::vector<std::string> expected = {"TR2A.DAT"};
+            if (oldOutput) expected.push_back("TR2A.ASC");
+            EXPECT_EQ(Others(dir, expected), std::vector<std::string>{});
+            if (oldOutput) {
+                EXPECT_EQ(fixture::ReadFile(dir / "TR2A.ASC"), "old");
+            }
+            if (yesAt == 2) {
+                std::sort(seenAtCommit.begin(), seenAtCommit.end());
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(seenAtCommit, expected) << "a temporary name showed before the output was complete";
+            }
+        }
+    }
+}
+
+// Killed just before its output is in place, a conversion leaves nothing:
+// the output had no name yet.
+TEST(ConvertTraceFile, KilledBeforeCommitLeavesNothing) {
+    TempDir dir;
+    fixture::WriteFile(dir / "TR2A.DAT", GoodTrace());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ConversionObserver observer;
+        int asked = 0;
+        observer.Cancelled = [&] {
+            if (++asked == 2) raise(SIGKILL);
+            return false;
+        };
+        std::string path = (dir / "TR2A.DAT").string();
+        ConvertTraceFile(path, observer);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(Others(dir, {"TR2A.DAT"}), std::vector<std::string>{});
+}
+
+// LoadTrace runs every check up to the name and keeps what it read.
+TEST(LoadTrace, HoldsTheImageTheHeaderAndTheOutputPath) {
+    TempDir dir;
+    fixture::WriteFile(dir / "TR2A.DAT", GoodTrace());
+    fixture::WriteFile(dir / "TR2A.TXT", GoodTrace());
+    chmod((dir / "TR2A.DAT").c_str(), 0640);
+    const LoadedTrace trace = LoadTrace((dir / "TR2A.DAT").string(), "/out");
+    ASSERT_TRUE(trace.ok());
+    EXPECT_EQ(trace.length, static_cast<std::int32_t>(GoodTrace().size()));
+    EXPECT_EQ(Bytes(trace.image.get(), trace.image.get() + trace.length), GoodTrace());
+    EXPECT_EQ(trace.info.lWaveLength, 4);
+    EXPECT_EQ(trace.info.nChannel, 1);
+    EXPECT_EQ(trace.dataOffset, fixture::TraceHeader("VKT320", 4).size());
+    EXPECT_EQ(trace.outputPath, "/out/TR2A.ASC");
+    EXPECT_EQ(trace.permissions, 0640u);
+    EXPECT_FALSE(fs::exists("/out/TR2A.ASC"));
+
+    struct Case {
+        std::string path;
+        Failure failure;
+        int systemError;
+    } const cases[] = {
+        {(dir / "missing" / "TR2A.DAT").string(), Failure::LengthQuery, ENOENT},
+        {(dir / "TR2A.DAT" / "x.DAT").string(), Failure::LengthQuery, ENOTDIR},
+        {"", Failure::LengthQuery, ENOENT},
+        {(dir / "TR2A.TXT").string(), Failure::BadName, 0},
+        {dir.path().string(), Failure::NotReadWhole, EISDIR},
+    };
+    for (const auto& c : cases) {
+        const LoadedTrace failed = LoadTrace(c.path);
+        EXPECT_EQ(failed.failure.failure, c.failure) << c.path;
+        EXPECT_EQ(failed.failure.systemError, c.systemError) << c.path;
+        EXPECT_EQ(failed.image, nullptr) << c.path;
+    }
+}
+
+// The "at" form reads and writes through the folders it is given, whatever
+// the paths now lead to.
+TEST(ConvertTraceFileAt, UsesTheFoldersItWasGiven) {
+    TempDir dir;
+    fs::create_directories(dir / "in");
+    fs::create_directories(dir / "out");
+    fixture::WriteFile(dir / "in" / "TR2A.DAT", GoodTrace());
+    const files::Folder input = files::OpenFolder((dir / "in").string());
+    const files::Folder output = files::OpenFolder((dir / "out").string());
+    ASSERT_TRUE(input.IsOpen());
+    ASSERT_TRUE(output.IsOpen());
+    // Both folders move away; the paths now name nothing.
+    fs::rename(dir / "in", dir / "in2");
+    fs::rename(dir / "out", dir / "out2");
+
+    std::string path = (dir / "in" / "TR2A.DAT").string();
+    const std::string shownDir = (dir / "out").string();
+    Recorder recorder;
+    int opened = 0;
+    const OutputPlace place{shownDir, [&] {
+                                ++opened;
+                                return files::OpenSubFolder(output, ".", false);
+                            }};
+    ASSERT_TRUE(ConvertTraceFileAt(input, path, place, recorder.observer()));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(path, shownDir + "/TR2A.ASC");
+    EXPECT_EQ(fixture::ReadFile(dir / "out2" / "TR2A.ASC"), kGoodAscii);
+
+    // An output folder that will not open fails the trace, after the checks.
+    path = (dir / "in" / "TR2A.DAT").string();
+    ConversionFailure failure;
+    const OutputPlace refused{shownDir, [] { return files::Folder::Failed(ELOOP); }};
+    EXPECT_FALSE(ConvertTraceFileAt(input, path, refused, recorder.observer(), &failure));
+    EXPECT_EQ(failure.failure, Failure::NotCreated);
+    EXPECT_EQ(failure.systemError, ELOOP);
+}
+
+// Deeper than PATH_MAX: each folder is opened once and used by handle, so
+// only each name must fit.
+TEST(ConvertTraceFile, PathsLongerThanPathMax) {
+    TempDir dir;
+    const std::string name(200, 'd');
+    files::Folder folder = files::OpenFolder(dir.path().string());
+    std::string path = dir.path().string();
+    int depth = 0;
+    while (path.size() <= PATH_MAX + 300) {
+        ASSERT_EQ(files::MakeSubFolder(folder, name), 0);
+        folder = files::OpenSubFolder(folder, name, false);
+        ASSERT_TRUE(folder.IsOpen());
+        path += "/" + name;
+        ++depth;
+    }
+    {
+        const Bytes trace = GoodTrace();
+        const int fd = openat(folder.descriptor(), "TR2A.DAT", O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, trace.data(), trace.size()), static_cast<ssize_t>(trace.size()));
+        close(fd);
+    }
+    std::string input = path + "/TR2A.DAT";
+    Recorder recorder;
+    EXPECT_TRUE(ConvertTraceFile(input, recorder.observer())) << ::testing::PrintToString(recorder.errors());
+    EXPECT_EQ(input, path + "/TR2A.ASC");
+    // Into another deep folder too.
+    std::string again = path + "/TR2A.DAT";
+    ASSERT_EQ(files::MakeSubFolder(folder, "out"), 0);
+    EXPECT_TRUE(ConvertTraceFile(again, recorder.observer(), path + "/out"));
+
+    std::vector<files::FolderEntry> entries;
+    ASSERT_EQ(files::ListFolder(folder, &entries), 0);
+    std::vector<std::string> names;
+    for (const auto& entry : entries) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"TR2A.ASC", "TR2A.DAT", "out"}));
+    char text[64] = {};
+    const int fd = openat(folder.descriptor(), "out/TR2A.ASC", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_GT(read(fd, text, sizeof text - 1), 0);
+    close(fd);
+    EXPECT_TRUE(std::string(text).starts_with("Title\tVKT320\r\n"));
+
+    // Taken down from the inside out: the whole path is too long for the
+    // removal of the temporary folder.
+    unlinkat(folder.descriptor(), "out/TR2A.ASC", 0);
+    unlinkat(folder.descriptor(), "out", AT_REMOVEDIR);
+    unlinkat(folder.descriptor(), "TR2A.ASC", 0);
+    unlinkat(folder.descriptor(), "TR2A.DAT", 0);
+    for (; depth > 0; --depth) {
+        files::Folder parent = files::OpenSubFolder(folder, "..", false);
+        ASSERT_TRUE(parent.IsOpen());
+        unlinkat(parent.descriptor(), name.c_str(), AT_REMOVEDIR);
+        folder = std::move(parent);
+    }
+}
+
+// Where the file system refuses unnamed files the output goes through a
+// named temporary, which is removed unless put in place.
+TEST(OutputFile, NamedTemporaryWhenUnnamedIsNotOffered) {
+    TempDir dir;
+    const files::Folder folder = files::OpenFolder(dir.path().string());
+    {
+        files::OutputFile file;
+        ASSERT_EQ(file.Create(folder, "TR2A.ASC", 0644, false), 0);
+        EXPECT_FALSE(file.unnamed());
+        ASSERT_EQ(file.Write("abc", 3), 0);
+        const std::vector<std::string> during = Others(dir, {});
+        ASSERT_EQ(during.size(), 1u);
+        EXPECT_TRUE(during[0].starts_with(".TR2A.ASC.") && during[0].ends_with(".tmp")) << during[0];
+    }
+    EXPECT_EQ(Others(dir, {}), std::vector<std::string>{});  // discarded
+    {
+        files::OutputFile file;
+        ASSERT_EQ(file.Create(folder, std::string(255, 'L'), 0644, false), 0);  // its temporary fits too
+        ASSERT_EQ(file.Write("abc", 3), 0);
+        ASSERT_EQ(file.Commit(false), 0);
+    }
+    EXPECT_EQ(Others(dir, {}), std::vector<std::string>{std::string(255, 'L')});
+    EXPECT_EQ(fixture::ReadFile(dir / std::string(255, 'L')), "abc");
 }
 
 }  // namespace

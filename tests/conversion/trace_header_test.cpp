@@ -17,7 +17,7 @@ using fixture::ToBytes;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr std::string_view kPath = "C:\\TRACES\\TR2A.DAT";
+constexpr std::string_view kPath = "/TRACES/TR2A.DAT";  // a folder part on every platform
 
 // Every field, floats with their bit patterns, so that one comparison shows
 // all that differs.
@@ -220,12 +220,18 @@ TEST(ParseTraceHeader, TakesTheChannelFromTheFileName) {
         std::string_view path;
         std::int16_t channel;
     } const cases[] = {
-        {"C:\\TRACES\\TR2A.DAT", 1},
-        {"C:\\TRACES\\TR1A.DAT", 0},
+        {"/TRACES/TR2A.DAT", 1},
+        {"/TRACES/TR1A.DAT", 0},
         {"/home/lab/traces/TR5B.DAT", 4},
-        {"C:\\TRACES\\TRXA.DAT", 16},   // not a digit: character 4 instead
-        {"C:\\TRACES\\TR6A.DAT", 16},   // 6 is past channel 5
+        {"/TRACES/TRXA.DAT", 16},       // not a digit: character 4 instead
+        {"/TRACES/TR6A.DAT", 16},       // 6 is past channel 5
+#ifdef _WIN32
+        {"C:\\TRACES\\TR2A.DAT", 1},
         {"D:/mixed\\dir/TR3A.DAT", 2},  // either separator
+        {"D:TR3A.DAT", 2},              // the drive's colon stands where a separator would
+#else
+        {"/lab/a\\TR3A.DAT", 'R' - '1'},  // "\\" is a name character: character 3 is T
+#endif
         {"TR2A.DAT", '.' - '1'},        // no separator: counted from the path's start
         {"ab2", -1},                    // characters past the name's end count as '0'
         {"/TR\xE9" "A.DAT", 'A' - '1'}, // high characters are signed

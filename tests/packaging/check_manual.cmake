@@ -1,9 +1,9 @@
 # Keeps dat2asc's manual page in step with the program.
 #   -DCHECK=options  -DDAT2ASC=<program> -DMANUAL=<page>: the options of the
 #       OPTIONS section, with their argument names, are those of --help.
-#   -DCHECK=messages -DMESSAGES=<source> -DMANUAL=<page>: the DIAGNOSTICS
-#       list holds "Caption: Text" for each message of the conversion job,
-#       and no other.
+#   -DCHECK=messages -DMESSAGES=<messages.h> -DMANUAL=<page>: the DIAGNOSTICS
+#       list holds "Caption: Text" for each entry of the library's table of
+#       messages (kMessages), and no other.
 
 # Text to a list of lines, with the characters that lists treat specially
 # taken out of the way.
@@ -103,7 +103,12 @@ if(CHECK STREQUAL "options")
 
 elseif(CHECK STREQUAL "messages")
   file(READ "${MESSAGES}" source)
-  string(REGEX MATCHALL "Message k[A-Za-z]+ *{[^}]*}" definitions "${source}")
+  string(REGEX MATCH "kMessages\\[\\] = {(.*)\n};" table "${source}")
+  if(NOT table)
+    message(FATAL_ERROR "No table kMessages found in ${MESSAGES}")
+  endif()
+  # One {"text", "caption"} per entry; the failures without a message have "".
+  string(REGEX MATCHALL "{\"[^\"]+\", *\"[^\"]*\"}" definitions "${CMAKE_MATCH_1}")
   set(in_library)
   foreach(definition IN LISTS definitions)
     string(REGEX MATCHALL "\"[^\"]*\"" texts "${definition}")

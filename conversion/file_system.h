@@ -1,0 +1,157 @@
+// The file system calls of the conversion, behind one interface with one
+// implementation per platform (file_system_posix.cpp, file_system_windows.cpp;
+// CMake builds the one that fits). Errors come back as values: an error
+// number (errno) where a call can fail, 0 for success. Nothing here throws
+// except std::bad_alloc from building a string.
+//
+// On POSIX systems folders are worked with through open handles and the
+// "at" calls (openat, fstatat, linkat, renameat), so that a folder found
+// once is the folder used afterwards and only each name, not a whole path,
+// must fit the system's limits. On Windows a Folder holds the folder's path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace files {
+
+// The characters that end a folder part on this platform: "/" on POSIX
+// systems; "\", "/" and a drive's ":" on Windows.
+extern const std::string_view kFolderSeparators;
+
+// The text file names on this platform are compared by: the name itself
+// where letter case counts (POSIX), its upper case where it does not.
+std::string NameKey(std::string_view name);
+
+// path made absolute against the current folder, without resolving links;
+// path itself when that fails. Not yet lexically normal.
+std::string AbsolutePath(std::string_view path);
+
+// An open folder, or the reason it could not be opened. Move-only; closed
+// with the object.
+class Folder {
+public:
+    Folder() = default;
+    static Folder Failed(int error);
+    Folder(Folder&& other) noexcept;
+    Folder& operator=(Folder&& other) noexcept;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder();
+
+    bool IsOpen() const;
+    int error() const { return error_; }  // why it is not open
+
+    // The platform's own: a descriptor (POSIX), the folder's path (Windows).
+    int descriptor() const { return descriptor_; }
+    const std::string& path() const { return path_; }
+
+    // Used by the implementation only.
+    static Folder FromDescriptor(int descriptor);
+    static Folder FromPath(std::string path);
+
+private:
+    int descriptor_ = -1;
+    std::string path_;
+    bool open_ = false;
+    int error_ = 0;
+};
+
+// Opens a folder by its path, following links. An empty path is the
+// current folder.
+Folder OpenFolder(std::string_view path);
+
+// Opens the folder part of a path (all before FileNameStart): the folder a
+// file of that path is in.
+Folder OpenFolderOf(std::string_view path);
+
+// Opens the folder name inside parent. With followLinks false a link there
+// is not followed: the call fails (ELOOP or ENOTDIR) instead.
+Folder OpenSubFolder(const Folder& parent, std::string_view name, bool followLinks);
+
+// Makes the folder name inside parent; 0 also when it exists already (as
+// anything: opening it tells what it is).
+int MakeSubFolder(const Folder& parent, std::string_view name);
+
+enum class EntryKind { Missing, Regular, Folder, Link, Other };
+
+struct FileStatus {
+    EntryKind kind = EntryKind::Missing;
+    std::int64_t size = 0;
+    unsigned permissions = 0;  // the mode's permission bits (POSIX)
+    std::uint64_t device = 0;  // with inode: which file it is
+    std::uint64_t inode = 0;
+};
+
+// Status of name in folder; with followLinks, of what a link leads to.
+int StatAt(const Folder& folder, std::string_view name, bool followLinks, FileStatus* status);
+
+// Status of an open folder itself.
+int StatFolder(const Folder& folder, FileStatus* status);
+
+// Opens name in folder for reading (following links, never waiting for a
+// writer) and reads up to length bytes into buffer; *got says how many came.
+int ReadFileAt(const Folder& folder, std::string_view name, unsigned char* buffer, std::int32_t length,
+               std::int32_t* got);
+
+// Whether an old file name in folder may be replaced, decided without
+// opening it: 0 when there is none (*exists false) or when it may be
+// (*exists true): a regular file the caller may write (faccessat with the
+// effective ids; on Windows, not read-only), or a link, FIFO or any other
+// entry, which the replacement removes without following. Otherwise the
+// reason: EISDIR for a folder, EACCES, EROFS, ... for a regular file.
+int CheckReplaceable(const Folder& folder, std::string_view name, bool* exists);
+
+// A file being written that appears under its name only when complete.
+// Where the platform offers it, an unnamed file (O_TMPFILE) linked into
+// place at the end, so that nothing is left if the process dies; otherwise
+// a temporary file beside the target, removed unless put in place.
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();  // discards what was not put in place
+
+    // Creates the file for target in folder with the permission bits given
+    // (less the umask). With allowUnnamed false, a named temporary is used.
+    int Create(const Folder& folder, std::string_view target, unsigned permissions, bool allowUnnamed = true);
+
+    int Write(const char* data, std::size_t size);
+
+    // Puts the written file in place of target: a new name, or the old
+    // entry replaced (targetExists). EXDEV comes back when an unnamed
+    // file cannot be linked here: Create again without it.
+    int Commit(bool targetExists);
+
+    // Closes and removes what is not yet in place.
+    void Discard();
+
+    bool unnamed() const { return unnamed_; }
+
+private:
+    const Folder* folder_ = nullptr;
+    std::string target_;
+    std::string tempName_;  // named temporary; empty for an unnamed file
+    int descriptor_ = -1;
+    bool unnamed_ = false;
+};
+
+// The permission bits of a new output made from a trace of these bits: the
+// trace's read and write bits and owner-write, so that it never grants more
+// than the trace and the next run can replace it (the umask then applies).
+constexpr unsigned OutputPermissions(unsigned tracePermissions) { return (tracePermissions & 0666u) | 0200u; }
+
+// The entries of a folder (not "." and ".."), in no particular order, each
+// with the kind of the entry itself and, for a link, of what it leads to.
+struct FolderEntry {
+    std::string name;
+    EntryKind kind = EntryKind::Missing;
+    EntryKind target = EntryKind::Missing;  // for links: Missing when dangling
+};
+int ListFolder(const Folder& folder, std::vector<FolderEntry>* entries);
+
+}  // namespace files

@@ -1,0 +1,400 @@
+// The file system on POSIX systems (Linux first): folders by descriptor,
+// everything relative to them.
+#include "file_system.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "trace_paths.h"
+
+namespace files {
+
+const std::string_view kFolderSeparators = "/";
+
+std::string NameKey(std::string_view name) { return std::string(name); }
+
+namespace {
+
+#ifdef O_PATH
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+constexpr std::size_t kMaxNameLength = NAME_MAX;
+constexpr int kTempAttempts = 100;
+
+// A name as a NUL-terminated string for the system's calls.
+std::string Name(std::string_view name) { return name.empty() ? std::string(".") : std::string(name); }
+
+int OpenFolderAt(int at, const std::string& path, int extraFlags = 0) {
+    int fd;
+    do {
+        fd = openat(at, path.c_str(), kFolderFlags | extraFlags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+EntryKind KindOf(mode_t mode) {
+    if (S_ISREG(mode)) return EntryKind::Regular;
+    if (S_ISDIR(mode)) return EntryKind::Folder;
+    if (S_ISLNK(mode)) return EntryKind::Link;
+    return EntryKind::Other;
+}
+
+void Fill(const struct stat& st, FileStatus* status) {
+    status->kind = KindOf(st.st_mode);
+    status->size = static_cast<std::int64_t>(st.st_size);
+    status->permissions = static_cast<unsigned>(st.st_mode & 07777);
+    status->device = static_cast<std::uint64_t>(st.st_dev);
+    status->inode = static_cast<std::uint64_t>(st.st_ino);
+}
+
+// A name for a temporary file beside target, within the longest name the
+// system takes: ".<target, shortened>.<random>.tmp".
+std::string TempNameFor(std::string_view target) {
+    // One engine per thread, seeded once: a fresh std::random_device per
+    // file would cost a system call each time.
+    thread_local std::mt19937_64 engine = [] {
+        std::random_device device;
+        return std::mt19937_64((static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+                               static_cast<std::uint64_t>(getpid()));
+    }();
+    char suffix[32];
+    const int n = std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(engine()));
+    std::string name = ".";
+    const std::size_t room = kMaxNameLength - 1 - static_cast<std::size_t>(n);
+    name.append(target.substr(0, room));
+    name.append(suffix, static_cast<std::size_t>(n));
+    return name;
+}
+
+int WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Links an unnamed file under name in folder; EEXIST when the name is taken.
+int LinkUnnamed(int fd, int folder, const std::string& name) {
+    char procPath[64];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+    if (linkat(AT_FDCWD, procPath, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    const int viaProc = errno;
+    if (viaProc == EEXIST) return EEXIST;
+#ifdef AT_EMPTY_PATH
+    // Without /proc: needs a privilege most users lack, so it is the second try.
+    if (viaProc == ENOENT && linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno == EEXIST) return EEXIST;
+#endif
+    // Linking an unnamed file is refused here for reasons of its own
+    // (no /proc, a file system that does not link these).
+    return viaProc == ENOENT || viaProc == EPERM || viaProc == EOPNOTSUPP ? EXDEV : viaProc;
+}
+
+}  // namespace
+
+std::string AbsolutePath(std::string_view path) {
+    if (!path.empty() && path.front() == '/') return std::string(path);
+    std::string folder(256, '\0');
+    while (getcwd(folder.data(), folder.size()) == nullptr) {
+        if (errno != ERANGE) return std::string(path);
+        folder.resize(folder.size() * 2);
+    }
+    folder.resize(folder.find('\0'));
+    if (path.empty()) return folder;
+    if (folder.back() != '/') folder.push_back('/');
+    folder.append(path);
+    return folder;
+}
+
+Folder Folder::Failed(int error) {
+    Folder folder;
+    folder.error_ = error == 0 ? EIO : error;
+    return folder;
+}
+
+Folder::Folder(Folder&& other) noexcept
+    : descriptor_(other.descriptor_), path_(std::move(other.path_)), open_(other.open_), error_(other.error_) {
+    other.descriptor_ = -1;
+    other.open_ = false;
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+    if (this != &other) {
+        if (descriptor_ >= 0) close(descriptor_);
+        descriptor_ = other.descriptor_;
+        path_ = std::move(other.path_);
+        open_ = other.open_;
+        error_ = other.error_;
+        other.descriptor_ = -1;
+        other.open_ = false;
+    }
+    return *this;
+}
+
+Folder::~Folder() {
+    if (descriptor_ >= 0) close(descriptor_);
+}
+
+bool Folder::IsOpen() const { return open_; }
+
+Folder Folder::FromDescriptor(int descriptor) {
+    if (descriptor < 0) return Failed(errno);
+    Folder folder;
+    folder.descriptor_ = descriptor;
+    folder.open_ = true;
+    return folder;
+}
+
+Folder Folder::FromPath(std::string path) {
+    Folder folder;
+    folder.path_ = std::move(path);
+    folder.open_ = true;
+    return folder;
+}
+
+Folder OpenFolder(std::string_view path) {
+    if (path.size() < PATH_MAX) return Folder::FromDescriptor(OpenFolderAt(AT_FDCWD, Name(path)));
+    // Longer than the system takes in one call: open it a part at a time,
+    // each part ending at a separator and short enough.
+    int at = AT_FDCWD;
+    std::size_t begin = 0;
+    if (path.front() == '/') {
+        at = OpenFolderAt(AT_FDCWD, "/");
+        if (at < 0) return Folder::Failed(errno);
+        begin = 1;
+    }
+    while (begin < path.size()) {
+        std::size_t end = path.size();
+        if (end - begin >= PATH_MAX) {
+            end = path.rfind('/', begin + PATH_MAX - 1);
+            if (end == std::string_view::npos || end <= begin) {
+                if (at != AT_FDCWD) close(at);
+                return Folder::Failed(ENAMETOOLONG);
+            }
+        }
+        const int next = OpenFolderAt(at, std::string(path.substr(begin, end - begin)));
+        const int error = errno;
+        if (at != AT_FDCWD) close(at);
+        if (next < 0) return Folder::Failed(error);
+        at = next;
+        begin = end + 1;
+    }
+    return at == AT_FDCWD ? Folder::FromDescriptor(OpenFolderAt(AT_FDCWD, ".")) : Folder::FromDescriptor(at);
+}
+
+Folder OpenFolderOf(std::string_view path) { return OpenFolder(path.substr(0, FileNameStart(path))); }
+
+Folder OpenSubFolder(const Folder& parent, std::string_view name, bool followLinks) {
+    if (!parent.IsOpen()) return Folder::Failed(parent.error());
+    return Folder::FromDescriptor(OpenFolderAt(parent.descriptor(), Name(name), followLinks ? 0 : O_NOFOLLOW));
+}
+
+int MakeSubFolder(const Folder& parent, std::string_view name) {
+    if (!parent.IsOpen()) return parent.error();
+    if (mkdirat(parent.descriptor(), Name(name).c_str(), 0777) == 0 || errno == EEXIST) return 0;
+    return errno;
+}
+
+int StatAt(const Folder& folder, std::string_view name, bool followLinks, FileStatus* status) {
+    if (!folder.IsOpen()) return folder.error();
+    struct stat st {};
+    if (fstatat(folder.descriptor(), Name(name).c_str(), &st, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    Fill(st, status);
+    return 0;
+}
+
+int StatFolder(const Folder& folder, FileStatus* status) {
+    if (!folder.IsOpen()) return folder.error();
+    struct stat st {};
+    if (fstat(folder.descriptor(), &st) != 0) return errno;
+    Fill(st, status);
+    return 0;
+}
+
+int ReadFileAt(const Folder& folder, std::string_view name, unsigned char* buffer, std::int32_t length,
+               std::int32_t* got) {
+    *got = 0;
+    if (!folder.IsOpen()) return folder.error();
+    // Non-blocking, so that a FIFO put in the file's place after the length
+    // query gives a short read instead of waiting for a writer forever.
+    int fd;
+    do {
+        fd = openat(folder.descriptor(), Name(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    int error = 0;
+    while (*got < length) {
+        const ssize_t n = read(fd, buffer + *got, static_cast<std::size_t>(length - *got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        *got += static_cast<std::int32_t>(n);
+    }
+    close(fd);
+    return error;
+}
+
+int CheckReplaceable(const Folder& folder, std::string_view name, bool* exists) {
+    *exists = false;
+    if (!folder.IsOpen()) return folder.error();
+    const std::string target = Name(name);
+    struct stat st {};
+    if (fstatat(folder.descriptor(), target.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? 0 : errno;
+    *exists = true;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return 0;  // replaced by the rename, never opened
+    if (faccessat(folder.descriptor(), target.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0) return 0;
+    if (errno != EINVAL && errno != ENOTSUP && errno != ENOSYS) return errno;
+    // A C library without the no-follow form: the entry was a regular file
+    // just now, so following changes nothing that matters here.
+    return faccessat(folder.descriptor(), target.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+OutputFile::~OutputFile() { Discard(); }
+
+int OutputFile::Create(const Folder& folder, std::string_view target, unsigned permissions, bool allowUnnamed) {
+    Discard();
+    if (!folder.IsOpen()) return folder.error();
+    folder_ = &folder;
+    target_.assign(target);
+    const auto mode = static_cast<mode_t>(permissions & 0777);
+#ifdef O_TMPFILE
+    if (allowUnnamed) {
+        do {
+            descriptor_ = openat(folder.descriptor(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        } while (descriptor_ < 0 && errno == EINTR);
+        if (descriptor_ >= 0) {
+            unnamed_ = true;
+            return 0;
+        }
+        // Refused by this file system (or kernel): a named temporary then.
+    }
+#else
+    static_cast<void>(allowUnnamed);
+#endif
+    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+        std::string name = TempNameFor(target);
+        do {
+            descriptor_ = openat(folder.descriptor(), name.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        } while (descriptor_ < 0 && errno == EINTR);
+        if (descriptor_ >= 0) {
+            tempName_ = std::move(name);
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+int OutputFile::Write(const char* data, std::size_t size) {
+    if (descriptor_ < 0) return EBADF;
+    return WriteAll(descriptor_, data, size);
+}
+
+int OutputFile::Commit(bool targetExists) {
+    if (descriptor_ < 0 || folder_ == nullptr) return EBADF;
+    const int dir = folder_->descriptor();
+    if (!unnamed_) {
+        if (close(descriptor_) != 0) {
+            descriptor_ = -1;
+            return errno;
+        }
+        descriptor_ = -1;
+        if (renameat(dir, tempName_.c_str(), dir, target_.c_str()) != 0) return errno;
+        tempName_.clear();
+        return 0;
+    }
+
+    // A new output goes straight to its name; linkat never replaces, so an
+    // entry that appeared meanwhile makes it go the replacing way.
+    int error = targetExists ? EEXIST : LinkUnnamed(descriptor_, dir, target_);
+    if (error == EEXIST) {
+        for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+            std::string name = TempNameFor(target_);
+            error = LinkUnnamed(descriptor_, dir, name);
+            if (error == EEXIST) continue;
+            if (error == 0) tempName_ = std::move(name);
+            break;
+        }
+        if (error == 0 && renameat(dir, tempName_.c_str(), dir, target_.c_str()) != 0) error = errno;
+        if (error == 0) tempName_.clear();
+    }
+    if (error != 0) return error;
+    const int closed = close(descriptor_);
+    descriptor_ = -1;
+    unnamed_ = false;
+    return closed == 0 ? 0 : errno;
+}
+
+void OutputFile::Discard() {
+    if (descriptor_ >= 0) close(descriptor_);
+    descriptor_ = -1;
+    if (!tempName_.empty() && folder_ != nullptr) unlinkat(folder_->descriptor(), tempName_.c_str(), 0);
+    tempName_.clear();
+    unnamed_ = false;
+}
+
+int ListFolder(const Folder& folder, std::vector<FolderEntry>* entries) {
+    if (!folder.IsOpen()) return folder.error();
+    const int fd = openat(folder.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+        const int error = errno;
+        close(fd);
+        return error;
+    }
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (entry == nullptr) {
+            error = errno;
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        FolderEntry found;
+        found.name.assign(name);
+        switch (entry->d_type) {
+            case DT_REG: found.kind = EntryKind::Regular; break;
+            case DT_DIR: found.kind = EntryKind::Folder; break;
+            case DT_LNK: found.kind = EntryKind::Link; break;
+            case DT_UNKNOWN: {
+                struct stat st {};
+                found.kind = fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? KindOf(st.st_mode)
+                                                                                       : EntryKind::Missing;
+                break;
+            }
+            default: found.kind = EntryKind::Other; break;
+        }
+        if (found.kind == EntryKind::Link) {
+            struct stat st {};
+            found.target = fstatat(fd, entry->d_name, &st, 0) == 0 ? KindOf(st.st_mode) : EntryKind::Missing;
+        }
+        entries->push_back(std::move(found));
+    }
+    closedir(dir);
+    return error;
+}
+
+}  // namespace files

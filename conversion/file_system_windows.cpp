@@ -1,0 +1,310 @@
+// The file system on Windows: the C runtime's file calls and a few of
+// Win32's, on 8-bit paths (UTF-8 through the program's manifest). Windows
+// has no calls relative to an open folder, so a Folder holds its path and
+// names are joined to it.
+#include "file_system.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <io.h>
+#include <random>
+#include <sys/stat.h>
+#include <system_error>
+
+#include "trace_paths.h"
+
+namespace files {
+
+const std::string_view kFolderSeparators = "\\/:";
+
+namespace {
+
+constexpr std::size_t kMaxNameLength = 255;
+constexpr int kTempAttempts = 100;
+
+std::wstring Wide(std::string_view text) {
+    if (text.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
+
+std::string Narrow(std::wstring_view wide) {
+    if (wide.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    std::string text(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
+    return text;
+}
+
+// The path of name inside a folder held by its path.
+std::string Join(const Folder& folder, std::string_view name) {
+    std::string path = folder.path();
+    if (!path.empty() && kFolderSeparators.find(path.back()) == std::string_view::npos) path.push_back('\\');
+    path.append(name);
+    return path;
+}
+
+int ErrnoOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION: return EACCES;
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS: return EEXIST;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY: return ENOMEM;
+        case ERROR_WRITE_PROTECT: return EROFS;
+        case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+        default: return EIO;
+    }
+}
+
+std::string TempNameFor(std::string_view target) {
+    thread_local std::mt19937_64 engine = [] {
+        std::random_device device;
+        return std::mt19937_64((static_cast<std::uint64_t>(device()) << 32) ^ device() ^ GetCurrentProcessId());
+    }();
+    char suffix[32];
+    const int n = std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(engine()));
+    std::string name = ".";
+    name.append(target.substr(0, kMaxNameLength - 1 - static_cast<std::size_t>(n)));
+    name.append(suffix, static_cast<std::size_t>(n));
+    return name;
+}
+
+EntryKind KindOf(std::filesystem::file_type type) {
+    switch (type) {
+        case std::filesystem::file_type::regular: return EntryKind::Regular;
+        case std::filesystem::file_type::directory: return EntryKind::Folder;
+        case std::filesystem::file_type::symlink: return EntryKind::Link;
+        case std::filesystem::file_type::not_found:
+        case std::filesystem::file_type::none: return EntryKind::Missing;
+        default: return EntryKind::Other;
+    }
+}
+
+std::filesystem::path PathOf(std::string_view text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+}  // namespace
+
+std::string NameKey(std::string_view name) {
+    std::wstring wide = Wide(name);
+    if (!wide.empty()) CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    return Narrow(wide);
+}
+
+std::string AbsolutePath(std::string_view path) {
+    // GetFullPathName also takes "." and ".." away, lexically.
+    const std::wstring wide = Wide(path.empty() ? std::string_view(".") : path);
+    const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return std::string(path);
+    std::wstring full(n, L'\0');
+    const DWORD written = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+    if (written == 0 || written >= n) return std::string(path);
+    full.resize(written);
+    return Narrow(full);
+}
+
+Folder Folder::Failed(int error) {
+    Folder folder;
+    folder.error_ = error == 0 ? EIO : error;
+    return folder;
+}
+
+Folder::Folder(Folder&& other) noexcept
+    : descriptor_(other.descriptor_), path_(std::move(other.path_)), open_(other.open_), error_(other.error_) {
+    other.open_ = false;
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+    descriptor_ = other.descriptor_;
+    path_ = std::move(other.path_);
+    open_ = other.open_;
+    error_ = other.error_;
+    other.open_ = false;
+    return *this;
+}
+
+Folder::~Folder() = default;
+
+bool Folder::IsOpen() const { return open_; }
+
+Folder Folder::FromDescriptor(int) { return Failed(ENOSYS); }
+
+Folder Folder::FromPath(std::string path) {
+    Folder folder;
+    folder.path_ = std::move(path);
+    folder.open_ = true;
+    return folder;
+}
+
+// Nothing is opened: a missing folder shows when a file in it is used.
+Folder OpenFolder(std::string_view path) { return Folder::FromPath(std::string(path)); }
+
+Folder OpenFolderOf(std::string_view path) { return OpenFolder(path.substr(0, FileNameStart(path))); }
+
+Folder OpenSubFolder(const Folder& parent, std::string_view name, bool followLinks) {
+    if (!parent.IsOpen()) return Folder::Failed(parent.error());
+    const std::string path = Join(parent, name);
+    std::error_code error;
+    const auto status = followLinks ? std::filesystem::status(PathOf(path), error)
+                                    : std::filesystem::symlink_status(PathOf(path), error);
+    if (error) return Folder::Failed(ENOENT);
+    if (status.type() == std::filesystem::file_type::symlink) return Folder::Failed(ELOOP);
+    if (status.type() != std::filesystem::file_type::directory) return Folder::Failed(ENOTDIR);
+    return Folder::FromPath(path);
+}
+
+int MakeSubFolder(const Folder& parent, std::string_view name) {
+    if (!parent.IsOpen()) return parent.error();
+    const std::string path = Join(parent, name);
+    if (CreateDirectoryA(path.c_str(), nullptr) != 0) return 0;
+    const DWORD error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS ? 0 : ErrnoOf(error);
+}
+
+int StatAt(const Folder& folder, std::string_view name, bool followLinks, FileStatus* status) {
+    if (!folder.IsOpen()) return folder.error();
+    const std::string path = Join(folder, name);
+    if (!followLinks) {
+        std::error_code error;
+        const auto type = std::filesystem::symlink_status(PathOf(path), error).type();
+        if (type == std::filesystem::file_type::symlink) {
+            status->kind = EntryKind::Link;
+            return 0;
+        }
+    }
+    struct _stat64 st {};
+    if (_stat64(path.c_str(), &st) != 0) return errno;
+    status->kind = (st.st_mode & _S_IFDIR) != 0 ? EntryKind::Folder
+                   : (st.st_mode & _S_IFREG) != 0 ? EntryKind::Regular
+                                                  : EntryKind::Other;
+    status->size = st.st_size;
+    status->permissions = 0666;
+    status->device = static_cast<std::uint64_t>(st.st_dev);
+    status->inode = static_cast<std::uint64_t>(st.st_ino);
+    return 0;
+}
+
+int StatFolder(const Folder& folder, FileStatus* status) {
+    if (!folder.IsOpen()) return folder.error();
+    status->kind = EntryKind::Folder;
+    return 0;
+}
+
+int ReadFileAt(const Folder& folder, std::string_view name, unsigned char* buffer, std::int32_t length,
+               std::int32_t* got) {
+    *got = 0;
+    if (!folder.IsOpen()) return folder.error();
+    const int fd = _open(Join(folder, name).c_str(), _O_RDONLY | _O_BINARY);
+    if (fd < 0) return errno;
+    int error = 0;
+    while (*got < length) {
+        const int n = _read(fd, buffer + *got, static_cast<unsigned>(length - *got));
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        *got += n;
+    }
+    _close(fd);
+    return error;
+}
+
+int CheckReplaceable(const Folder& folder, std::string_view name, bool* exists) {
+    *exists = false;
+    if (!folder.IsOpen()) return folder.error();
+    // The attributes alone: Wine maps the read-only one to permission bits,
+    // which root passes, while Windows refuses every user.
+    const DWORD attributes = GetFileAttributesA(Join(folder, name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : ErrnoOf(error);
+    }
+    *exists = true;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
+    return 0;
+}
+
+OutputFile::~OutputFile() { Discard(); }
+
+int OutputFile::Create(const Folder& folder, std::string_view target, unsigned, bool) {
+    Discard();
+    if (!folder.IsOpen()) return folder.error();
+    folder_ = &folder;
+    target_.assign(target);
+    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+        std::string name = TempNameFor(target);
+        descriptor_ = _open(Join(folder, name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                            _S_IREAD | _S_IWRITE);
+        if (descriptor_ >= 0) {
+            tempName_ = std::move(name);
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+int OutputFile::Write(const char* data, std::size_t size) {
+    if (descriptor_ < 0) return EBADF;
+    while (size > 0) {
+        const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
+        const int n = _write(descriptor_, data, chunk);
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int OutputFile::Commit(bool) {
+    if (descriptor_ < 0 || folder_ == nullptr) return EBADF;
+    const int closed = _close(descriptor_);
+    descriptor_ = -1;
+    if (closed != 0) return errno;
+    if (MoveFileExA(Join(*folder_, tempName_).c_str(), Join(*folder_, target_).c_str(),
+                    MOVEFILE_REPLACE_EXISTING) == 0)
+        return ErrnoOf(GetLastError());
+    tempName_.clear();
+    return 0;
+}
+
+void OutputFile::Discard() {
+    if (descriptor_ >= 0) _close(descriptor_);
+    descriptor_ = -1;
+    if (!tempName_.empty() && folder_ != nullptr) DeleteFileA(Join(*folder_, tempName_).c_str());
+    tempName_.clear();
+    unnamed_ = false;
+}
+
+int ListFolder(const Folder& folder, std::vector<FolderEntry>* entries) {
+    if (!folder.IsOpen()) return folder.error();
+    std::error_code error;
+    const std::filesystem::path base = PathOf(folder.path().empty() ? std::string(".") : folder.path());
+    for (std::filesystem::directory_iterator it(base, error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        FolderEntry found;
+        const std::u8string name = it->path().filename().u8string();
+        found.name.assign(name.begin(), name.end());
+        found.kind = KindOf(it->symlink_status(ignored).type());
+        if (found.kind == EntryKind::Link) found.target = KindOf(it->status(ignored).type());
+        entries->push_back(std::move(found));
+    }
+    if (!error) return 0;
+    return error.value() == ERROR_ACCESS_DENIED ? EACCES : error.value() == ERROR_PATH_NOT_FOUND ? ENOENT : EIO;
+}
+
+}  // namespace files
