@@ -70,15 +70,21 @@ struct ByteLines {
 };
 constexpr ByteLines kByteLines;
 
-// The two digits of every value 0 to 99, first digit in the low byte.
-struct DigitPairs {
-    std::array<std::uint16_t, 100> pair{};
-    constexpr DigitPairs() {
-        for (unsigned value = 0; value < 100; ++value)
-            pair[value] = static_cast<std::uint16_t>(('0' + value / 10) | ('0' + value % 10) << 8);
+// The four digits of every value 0 to 9999, zero-filled, first digit in the
+// low byte; the number of digits it has without the zeros in the top byte.
+struct FourDigits {
+    std::array<std::uint64_t, 10000> digits{};
+    constexpr FourDigits() {
+        for (unsigned value = 0; value < 10000; ++value) {
+            std::uint64_t text = 0;
+            unsigned place = 1000;
+            for (unsigned k = 0; k < 4; ++k, place /= 10) text |= std::uint64_t{'0' + value / place % 10} << (8 * k);
+            const unsigned significant = 1u + (value >= 10) + (value >= 100) + (value >= 1000);
+            digits[value] = text | std::uint64_t{significant} << 56;
+        }
     }
 };
-constexpr DigitPairs kDigitPairs;
+constexpr FourDigits kFourDigits;
 
 char* FormatByteSamples(char* at, const unsigned char* data, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -89,15 +95,14 @@ char* FormatByteSamples(char* at, const unsigned char* data, std::size_t count) 
 }
 
 char* FormatWordSamples(char* at, const unsigned char* data, std::size_t count) {
+    constexpr std::uint64_t kDigitBytes = 0xFFFFFFFF;
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned value = data[2 * i] * 256u + data[2 * i + 1];
-        const unsigned hundreds = value / 100;
+        const unsigned high = value / 10000;  // 0 to 6
+        const std::uint64_t low = kFourDigits.digits[value % 10000];
         // Five digits with leading zeros, then CR LF; the zeros are shifted out.
-        const std::uint64_t padded = std::uint64_t{'0' + hundreds / 100} |
-                                     std::uint64_t{kDigitPairs.pair[hundreds % 100]} << 8 |
-                                     std::uint64_t{kDigitPairs.pair[value % 100]} << 24 |
-                                     kLineEndBytes << 40;
-        const unsigned digits = 1u + (value >= 10) + (value >= 100) + (value >= 1000) + (value >= 10000);
+        const std::uint64_t padded = std::uint64_t{'0' + high} | (low & kDigitBytes) << 8 | kLineEndBytes << 40;
+        const unsigned digits = high != 0 ? 5u : static_cast<unsigned>(low >> 56);
         at = Store(at, padded >> (8 * (5 - digits))) + digits + 2;
     }
     return at;
