@@ -1,0 +1,117 @@
+#include "diagnostics.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+#ifdef _WIN32
+constexpr bool kBackslashIsSeparator = true;
+#else
+constexpr bool kBackslashIsSeparator = false;
+#endif
+
+// The length of the character at text[at] when it prints as itself: valid
+// UTF-8 (shortest form, no surrogate, at most U+10FFFF) and no control
+// character; 0 otherwise.
+std::size_t PrintableLength(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) return lead >= 0x20 && lead < 0x7F ? 1 : 0;
+    if (lead < 0xC2 || lead > 0xF4) return 0;  // continuation byte, overlong pair, beyond U+10FFFF
+    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (text.size() - at < length) return 0;
+    std::uint32_t code = lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        code = code << 6 | (next & 0x3Fu);
+    }
+    if (length == 2 && code <= 0x9F) return 0;  // C1 control
+    if (length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) return 0;
+    if (length == 4 && (code < 0x10000 || code > 0x10FFFF)) return 0;
+    return length;
+}
+
+bool NeedsQuoting(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == '\\' && !kBackslashIsSeparator) return true;
+        const std::size_t length = PrintableLength(text, at);
+        if (length == 0) return true;
+        at += length;
+    }
+    return false;
+}
+
+// A byte inside $'...': the shell's letter where it has one, else three octal digits.
+void AppendEscape(std::string& out, unsigned char byte) {
+    constexpr std::string_view kLetters = "abtnvfr";  // 7 to 13
+    out.push_back('\\');
+    if (byte >= 7 && byte <= 13) {
+        out.push_back(kLetters[byte - 7]);
+        return;
+    }
+    out.push_back(static_cast<char>('0' + (byte >> 6)));
+    out.push_back(static_cast<char>('0' + ((byte >> 3) & 7)));
+    out.push_back(static_cast<char>('0' + (byte & 7)));
+}
+
+}  // namespace
+
+std::string ShellEscaped(std::string_view path) {
+    if (!NeedsQuoting(path)) return std::string(path);
+    // Plain characters go inside '...', the others inside $'...'; a quote
+    // closes either and is written as \'.
+    std::string out(1, '\'');
+    bool inEscapes = false;
+    for (std::size_t at = 0; at < path.size();) {
+        if (path[at] == '\'') {
+            out.append("'\\''");
+            inEscapes = false;
+            ++at;
+            continue;
+        }
+        const std::size_t length = PrintableLength(path, at);
+        if (length > 0) {
+            if (inEscapes) out.append("''");
+            inEscapes = false;
+            out.append(path.substr(at, length));
+            at += length;
+        } else {
+            if (!inEscapes) out.append("'$'");
+            inEscapes = true;
+            AppendEscape(out, static_cast<unsigned char>(path[at]));
+            ++at;
+        }
+    }
+    out.push_back('\'');
+    return out;
+}
+
+namespace {
+
+// strerror_r comes in two forms; either way the text ends up in buffer or is returned.
+[[maybe_unused]] const char* ReasonText(const char* gnuResult, const char*) { return gnuResult; }
+[[maybe_unused]] const char* ReasonText(int xsiResult, const char* buffer) {
+    return xsiResult == 0 ? buffer : nullptr;
+}
+
+}  // namespace
+
+std::string SystemReason(int error) {
+    char buffer[256] = {};
+#ifdef _WIN32
+    const char* text = strerror_s(buffer, sizeof buffer, error) == 0 ? buffer : nullptr;
+#else
+    const char* text = ReasonText(strerror_r(error, buffer, sizeof buffer), buffer);
+#endif
+    if (text == nullptr || *text == '\0') return "error " + std::to_string(error);
+    return text;
+}
+
+std::string ErrorLine(std::string_view path, std::string_view detail, int systemError) {
+    std::string line = "dat2asc: ";
+    line.append(ShellEscaped(path)).append(": ").append(detail);
+    if (systemError != 0) line.append(" (").append(SystemReason(systemError)).append(")");
+    line.push_back('\n');
+    return line;
+}

@@ -1,0 +1,18 @@
+// The lines dat2asc prints about its inputs: one format for every failure,
+// and paths that cannot forge a line or drive the terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The path as it prints: unchanged, unless it holds a control character
+// (C0, DEL or C1), bytes that are not UTF-8, or (where it is no separator)
+// a backslash. Those come out quoted for a POSIX shell, as
+// `ls --quoting-style=shell-escape` shows them: 'TR1A'$'\n''x.DAT'.
+std::string ShellEscaped(std::string_view path);
+
+// The system's text for an errno value, as strerror gives it.
+std::string SystemReason(int error);
+
+// "dat2asc: PATH: DETAIL (REASON)\n", without " (REASON)" when systemError is 0.
+std::string ErrorLine(std::string_view path, std::string_view detail, int systemError = 0);
