@@ -21,6 +21,8 @@ struct OutputGroups {
 OutputGroups GroupByOutput(const std::vector<TraceInput>& inputs);
 
 // Calls task(0) .. task(count - 1), each once, on up to `workers` threads
-// that take the next index as they become free. One worker runs on the
-// calling thread.
-void RunInParallel(std::size_t count, unsigned workers, const std::function<void(std::size_t)>& task);
+// that take the next index as they become free, until stopped() is true.
+// One worker runs on the calling thread; where the system refuses more
+// threads, the run goes on with those it has. Returns the number of workers.
+unsigned RunInParallel(std::size_t count, unsigned workers, const std::function<void(std::size_t)>& task,
+                       const std::function<bool()>& stopped);

@@ -14,6 +14,15 @@ void Write(std::FILE* stream, const std::string& text) {
     std::fflush(stream);
 }
 
+// Seconds with one decimal, independent of the locale.
+std::string Seconds(std::chrono::steady_clock::duration elapsed) {
+    const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 100;
+    std::string text = std::to_string(tenths / 10);
+    text.push_back('.');
+    text.append(std::to_string(tenths % 10));
+    return text;
+}
+
 }  // namespace
 
 BatchReport::BatchReport(std::size_t total, bool showProgress)
@@ -21,12 +30,14 @@ BatchReport::BatchReport(std::size_t total, bool showProgress)
     DrawProgress(true);
 }
 
-void BatchReport::Finish(std::size_t index, bool failed, std::string out, std::string err) {
+void BatchReport::Finish(std::size_t index, Outcome outcome, std::string out, std::string err) {
     const std::lock_guard lock(mutex_);
     done_[index] = true;
     if (!out.empty() || !err.empty()) waiting_[index] = Texts{std::move(out), std::move(err)};
-    ++doneCount_;
-    if (failed) ++failed_;
+    if (outcome != Outcome::Cancelled) ++doneCount_;
+    if (outcome == Outcome::Converted) ++converted_;
+    if (outcome == Outcome::UpToDate) ++upToDate_;
+    if (outcome == Outcome::Failed) ++failed_;
     PrintReady();
     DrawProgress(doneCount_ == total_);
 }
@@ -34,18 +45,49 @@ void BatchReport::Finish(std::size_t index, bool failed, std::string out, std::s
 void BatchReport::Close() {
     const std::lock_guard lock(mutex_);
     PrintReady();
+    while (!waiting_.empty()) PrintWaiting(waiting_.begin());
     EraseProgress();
+}
+
+std::string BatchReport::Summary() const {
+    const std::lock_guard lock(mutex_);
+    std::string line = "dat2asc: ";
+    line.append(std::to_string(total_)).append(total_ == 1 ? " file: " : " files: ");
+    line.append(std::to_string(converted_)).append(" converted, ");
+    if (upToDate_ > 0) line.append(std::to_string(upToDate_)).append(" up to date, ");
+    line.append(std::to_string(failed_)).append(" failed, ");
+    line.append(Seconds(std::chrono::steady_clock::now() - started_)).append(" s\n");
+    return line;
+}
+
+std::string BatchReport::Interrupted(const char* signalName) const {
+    const std::lock_guard lock(mutex_);
+    std::string line = "dat2asc: interrupted by ";
+    line.append(signalName).append(": ");
+    line.append(std::to_string(converted_)).append(" of ").append(std::to_string(total_));
+    line.append(total_ == 1 ? " file converted" : " files converted");
+    if (failed_ > 0) line.append(", ").append(std::to_string(failed_)).append(" failed");
+    line.push_back('\n');
+    return line;
+}
+
+std::size_t BatchReport::failed() const {
+    const std::lock_guard lock(mutex_);
+    return failed_;
 }
 
 void BatchReport::PrintReady() {
     for (; nextToPrint_ < total_ && done_[nextToPrint_]; ++nextToPrint_) {
         const auto texts = waiting_.find(nextToPrint_);
-        if (texts == waiting_.end()) continue;
-        EraseProgress();
-        Write(stdout, texts->second.out);
-        Write(stderr, texts->second.err);
-        waiting_.erase(texts);
+        if (texts != waiting_.end()) PrintWaiting(texts);
     }
+}
+
+void BatchReport::PrintWaiting(std::map<std::size_t, Texts>::iterator texts) {
+    EraseProgress();
+    Write(stdout, texts->second.out);
+    Write(stderr, texts->second.err);
+    waiting_.erase(texts);
 }
 
 void BatchReport::DrawProgress(bool force) {
@@ -53,8 +95,9 @@ void BatchReport::DrawProgress(bool force) {
     const auto now = std::chrono::steady_clock::now();
     if (!force && progressShown_ && now - lastDrawn_ < kProgressInterval) return;
     lastDrawn_ = now;
-    std::string line = "\rdat2asc: " + std::to_string(doneCount_) + " of " + std::to_string(total_) + " files done";
-    if (failed_ > 0) line += ", " + std::to_string(failed_) + " failed";
+    std::string line = "\rdat2asc: ";
+    line.append(std::to_string(doneCount_)).append(" of ").append(std::to_string(total_)).append(" files done");
+    if (failed_ > 0) line.append(", ").append(std::to_string(failed_)).append(" failed");
     progressWidth_ = line.size() - 1;
     Write(stderr, line);
     progressShown_ = true;
@@ -63,6 +106,9 @@ void BatchReport::DrawProgress(bool force) {
 void BatchReport::EraseProgress() {
     if (!progressShown_) return;
     // Blanks rather than an escape sequence, which not every console knows.
-    Write(stderr, "\r" + std::string(progressWidth_, ' ') + "\r");
+    std::string blank(progressWidth_ + 2, ' ');
+    blank.front() = '\r';
+    blank.back() = '\r';
+    Write(stderr, blank);
     progressShown_ = false;
 }

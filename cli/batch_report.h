@@ -1,5 +1,6 @@
 // What a batch prints while it runs: each file's lines in input order, as
-// soon as every earlier file is done, and on a terminal a progress line.
+// soon as every earlier file is done, and on a terminal a progress line;
+// at its end a summary.
 #pragma once
 
 #include <chrono>
@@ -11,16 +12,26 @@
 
 class BatchReport {
 public:
+    enum class Outcome { Converted, UpToDate, Failed, Cancelled };
+
     BatchReport(std::size_t total, bool showProgress);
 
     // Called from any thread once input `index` is done: out goes to
-    // stdout, err to stderr (whole lines, either may be empty).
-    void Finish(std::size_t index, bool failed, std::string out, std::string err);
+    // stdout, err to stderr (whole lines, either may be empty). A cancelled
+    // input prints nothing and counts as not done.
+    void Finish(std::size_t index, Outcome outcome, std::string out, std::string err);
 
-    // Erases the progress line; every file must be finished.
+    // Prints what is still waiting, in input order (inputs never finished,
+    // as after an interruption, print nothing), and erases the progress line.
     void Close();
 
-    std::size_t failed() const { return failed_; }
+    // "dat2asc: 10 files: 9 converted, 1 failed, 0.4 s", with ", N up to
+    // date" after the converted ones when there are any.
+    std::string Summary() const;
+    // "dat2asc: interrupted by SIGINT: 3 of 10 files converted"
+    std::string Interrupted(const char* signalName) const;
+
+    std::size_t failed() const;
 
 private:
     struct Texts {
@@ -31,16 +42,20 @@ private:
     void PrintReady();
     void DrawProgress(bool force);
     void EraseProgress();
+    void PrintWaiting(std::map<std::size_t, Texts>::iterator texts);
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::vector<bool> done_;  // by input
     std::map<std::size_t, Texts> waiting_;  // texts of inputs done before an earlier one
     std::size_t total_;
     std::size_t nextToPrint_ = 0;
     std::size_t doneCount_ = 0;
+    std::size_t converted_ = 0;
+    std::size_t upToDate_ = 0;
     std::size_t failed_ = 0;
     bool showProgress_;
     bool progressShown_ = false;
     std::size_t progressWidth_ = 0;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point lastDrawn_{};
 };

@@ -21,6 +21,9 @@
 #include "batch_report.h"
 #include "conversion_job.h"
 #include "file_list.h"
+#include "diagnostics.h"
+#include "interruption.h"
+#include "resource_limits.h"
 #include "trace_inputs.h"
 #include "update_check.h"
 
@@ -45,12 +48,6 @@ struct Options {
     bool nulSeparated = false;
 };
 
-std::string ErrorLine(std::string_view path, std::string_view caption, std::string_view text) {
-    std::string line = "dat2asc: ";
-    line.append(path).append(": ").append(caption).append(": ").append(text).append("\n");
-    return line;
-}
-
 // The output folder may be missing: it and any sub-folder are made when the
 // first trace that goes there has passed every check.
 std::string CheckOutputDir(std::string& dir) {
@@ -65,32 +62,47 @@ void MakeFolderFor(std::string_view target) {
     fs::create_directories(PathOf(std::string(target)).parent_path(), ignored);
 }
 
+// The output path as -v prints it: absolute, without "." or ".." parts.
+std::string NormalPath(std::string_view target) {
+    const std::u8string normal = PathOf(std::string(target)).lexically_normal().u8string();
+    return std::string(normal.begin(), normal.end());
+}
+
 void ConvertOne(const TraceInput& input, std::size_t index, const Options& options, BatchReport& report) {
     const bool verbose = options.verbose;
     if (options.update && OutputUpToDate(AbsolutePath(input.given), OutputPathOf(input))) {
-        report.Finish(index, false, verbose ? input.given + ": up to date\n" : std::string(), {});
+        report.Finish(index, BatchReport::Outcome::UpToDate,
+                      verbose ? ShellEscaped(input.given) + ": up to date\n" : std::string(), {});
         return;
     }
     std::string out;
     std::string err;
-    bool converted = false;
+    BatchReport::Outcome outcome = BatchReport::Outcome::Failed;
     try {
         ConversionObserver observer;
         observer.ShowTarget = [&](std::string_view target) {
             if (!input.outputDir.empty()) MakeFolderFor(target);
-            if (verbose) out.append(input.given).append(" -> ").append(target).append("\n");
+            if (verbose) out.append(ShellEscaped(input.given)).append(" -> ").append(ShellEscaped(NormalPath(target))).append("\n");
         };
-        observer.ReportError = [&](std::string_view text, std::string_view caption) {
-            err += ErrorLine(input.given, caption, text);
-        };
+        observer.Cancelled = [] { return interruption::Requested(); };
+        ConversionFailure failure;
         std::string path = AbsolutePath(input.given);
-        converted = ConvertTraceFile(path, observer, input.outputDir);
+        if (ConvertTraceFile(path, observer, input.outputDir, &failure)) {
+            outcome = BatchReport::Outcome::Converted;
+        } else if (failure.failure == Failure::Cancelled) {
+            outcome = BatchReport::Outcome::Cancelled;
+        } else {
+            const Message& message = MessageOf(failure.failure);
+            std::string detail(message.caption);
+            detail.append(": ").append(message.text);
+            err = ErrorLine(input.given, detail, failure.systemError);
+        }
     } catch (const std::exception& e) {
-        err += "dat2asc: " + input.given + ": " + e.what() + "\n";
-        converted = false;
+        err = ErrorLine(input.given, e.what());
+        outcome = BatchReport::Outcome::Failed;
     }
-    if (!converted) out.clear();
-    report.Finish(index, !converted, std::move(out), std::move(err));
+    if (outcome != BatchReport::Outcome::Converted) out.clear();
+    report.Finish(index, outcome, std::move(out), std::move(err));
 }
 
 bool StderrIsTerminal() {
@@ -116,16 +128,32 @@ int Run(const Options& options) {
     std::fflush(stderr);
 
     const OutputGroups groups = GroupByOutput(list.inputs);
-    const bool showProgress = !options.quiet && StderrIsTerminal();
-    BatchReport report(list.inputs.size(), showProgress);
-    RunInParallel(groups.size(), options.jobs, [&](std::size_t group) {
-        // Inputs that write the same .ASC run one after another, as in a serial run.
-        for (std::size_t k = groups.begin[group]; k < groups.begin[group + 1]; ++k) {
-            const std::size_t index = groups.order[k];
-            ConvertOne(list.inputs[index], index, options, report);
-        }
-    });
+    const bool onTerminal = !options.quiet && StderrIsTerminal();
+    const unsigned jobs = JobsWithinDescriptorLimit(options.jobs);
+    BatchReport report(list.inputs.size(), onTerminal);
+    interruption::BeginConversions();
+    RunInParallel(
+        groups.size(), jobs,
+        [&](std::size_t group) {
+            // Inputs that write the same .ASC run one after another, as in a serial run.
+            for (std::size_t k = groups.begin[group]; k < groups.begin[group + 1]; ++k) {
+                const std::size_t index = groups.order[k];
+                ConvertOne(list.inputs[index], index, options, report);
+            }
+        },
+        interruption::Requested);
     report.Close();
+    const int stoppedBy = interruption::EndConversions();
+    if (stoppedBy != 0) {
+        const std::string line = report.Interrupted(interruption::SignalName(stoppedBy));
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+        interruption::EndBySignal(stoppedBy);
+    }
+    if (onTerminal) {
+        const std::string line = report.Summary();
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    }
     return report.failed() == 0 && list.failures.empty() ? kAllConverted : kSomeFailed;
 }
 
@@ -147,6 +175,7 @@ unsigned DefaultJobs() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    IgnoreFileSizeSignal();
     Options options;
     options.jobs = DefaultJobs();
 
@@ -164,7 +193,7 @@ int main(int argc, char** argv) {
     app.add_option("-j,--jobs", options.jobs, "Number of files converted at once (default: the machine's cores)")
         ->type_name("N")
         ->check(CLI::Range(1u, kMaxJobs));
-    app.add_flag("-q,--quiet", options.quiet, "No progress line on a terminal");
+    app.add_flag("-q,--quiet", options.quiet, "No progress line or summary on a terminal");
     app.add_flag("-v,--verbose", options.verbose, "Print \"<input> -> <output>\" for each converted file");
     app.add_flag("-u,--update", options.update,
                  "Convert a trace only when its .ASC is missing or older than the trace");

@@ -21,7 +21,7 @@ using fixture::TempDir;
 
 const std::string kHeaderError =
     "File Header Error: The header of the selected file is incompatible with this program";
-const std::string kMissingError = "File Read Error: Error reading file length";
+const std::string kMissingError = "File Read Error: Error reading file length (No such file or directory)";
 const std::string kLengthError = "File Error: File length too short or too long";
 const std::string kNameError = "File Name Error: Corvane trace files should use the .dat extension";
 
