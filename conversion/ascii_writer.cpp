@@ -97,7 +97,7 @@ char* FormatByteSamples(char* at, const unsigned char* data, std::size_t count) 
 char* FormatWordSamples(char* at, const unsigned char* data, std::size_t count) {
     constexpr std::uint64_t kDigitBytes = 0xFFFFFFFF;
     for (std::size_t i = 0; i < count; ++i) {
-        const unsigned value = data[2 * i] * 256u + data[2 * i + 1];
+        const unsigned value = WordSampleValue(data, i);
         const unsigned high = value / 10000;  // 0 to 6
         const std::uint64_t low = kFourDigits.digits[value % 10000];
         // Five digits with leading zeros, then CR LF; the zeros are shifted out.
@@ -153,34 +153,35 @@ std::string FormatReal(double value) {
 }
 
 std::string FormatAsciiHeader(const TRACEINFO& info) {
+    const auto& label = kAsciiHeaderLabels;
     std::string out;
     out.reserve(400);
     const bool knownModel = info.nModel >= 0 && info.nModel < kModelCount;
-    AppendLine(out, "Title", knownModel ? kModelTable[info.nModel] : "");
+    AppendLine(out, label[kTitleLine], knownModel ? kModelTable[info.nModel] : "");
 
     std::string waveLength;
     AppendInteger(waveLength, info.lWaveLength);
-    AppendLine(out, "WaveLength", waveLength);
+    AppendLine(out, label[kWaveLengthLine], waveLength);
 
     // Each character is the low byte of its code, as "%c" prints it.
     const char channel[] = {static_cast<char>(static_cast<unsigned char>(info.nChannel + '1')),
                             static_cast<char>(static_cast<unsigned char>(info.nTraceLetter + 'A')),
                             '\t'};
-    AppendLine(out, "Channel Number", std::string_view(channel, sizeof channel));
+    AppendLine(out, label[kChannelLine], std::string_view(channel, sizeof channel));
 
-    AppendLine(out, "Sample Rate", FormatReal(info.fSampleRate));
-    AppendLine(out, "Timebase", FormatReal(info.fTimebase));
-    AppendLine(out, "Trigger Delay", FormatReal(info.fTriggerDelay));
-    AppendLine(out, "Volts per division", FormatReal(info.fVoltsPerDiv));
-    AppendLine(out, "Volts Full Screen", FormatReal(2.0 * static_cast<double>(info.fHalfScreenVolts)));
-    AppendLine(out, "Trace Offset in Volts", FormatReal(info.fOffsetVolts));
-    AppendLine(out, "Trace Offset in Divs", FormatReal(info.fOffsetDivs));
+    AppendLine(out, label[kSampleRateLine], FormatReal(info.fSampleRate));
+    AppendLine(out, label[kTimebaseLine], FormatReal(info.fTimebase));
+    AppendLine(out, label[kTriggerDelayLine], FormatReal(info.fTriggerDelay));
+    AppendLine(out, label[kVoltsPerDivLine], FormatReal(info.fVoltsPerDiv));
+    AppendLine(out, label[kFullScreenLine], FormatReal(2.0 * static_cast<double>(info.fHalfScreenVolts)));
+    AppendLine(out, label[kOffsetVoltsLine], FormatReal(info.fOffsetVolts));
+    AppendLine(out, label[kOffsetDivsLine], FormatReal(info.fOffsetDivs));
 
     std::string levels;
     AppendInteger(levels, info.nOffsetLevels);
-    AppendLine(out, "Trace Offset in Levels", levels);
+    AppendLine(out, label[kOffsetLevelsLine], levels);
 
-    out.append("Data");
+    out.append(kAsciiDataLine);
     out.append(kLineEnd);
     return out;
 }

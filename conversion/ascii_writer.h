@@ -2,13 +2,45 @@
 // one decimal sample per line, every line ended by CR LF.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "trace_header.h"
 #include "trace_paths.h"  // MakeAsciiName
+
+// Header lines 1 to 11 are "<label>\t<value>"; line 12 is "Data" alone.
+enum AsciiHeaderLine : std::size_t {
+    kTitleLine,
+    kWaveLengthLine,
+    kChannelLine,
+    kSampleRateLine,
+    kTimebaseLine,
+    kTriggerDelayLine,
+    kVoltsPerDivLine,
+    kFullScreenLine,
+    kOffsetVoltsLine,
+    kOffsetDivsLine,
+    kOffsetLevelsLine,
+    kAsciiLabelCount
+};
+inline constexpr std::array<std::string_view, kAsciiLabelCount> kAsciiHeaderLabels = {
+    "Title",
+    "WaveLength",
+    "Channel Number",
+    "Sample Rate",
+    "Timebase",
+    "Trigger Delay",
+    "Volts per division",
+    "Volts Full Screen",
+    "Trace Offset in Volts",
+    "Trace Offset in Divs",
+    "Trace Offset in Levels",
+};
+inline constexpr std::string_view kAsciiDataLine = "Data";
 
 // A real as "%.4E" with a three-digit exponent: 1.0500E+000. Five
 // significant digits of the exact value, rounded half up at the sixth.
@@ -27,6 +59,11 @@ struct SampleSpan {
 };
 SampleSpan TraceSamples(const unsigned char* image, std::int32_t length, std::uint16_t dataOffset,
                         const TRACEINFO& info);
+
+// The value of word sample i of the data, as its line prints it.
+inline unsigned WordSampleValue(const unsigned char* data, std::size_t i) {
+    return data[2 * i] * 256u + data[2 * i + 1];
+}
 
 // Room FormatTraceSamples needs for these samples: their longest text and a
 // few bytes of slack for its wide stores.

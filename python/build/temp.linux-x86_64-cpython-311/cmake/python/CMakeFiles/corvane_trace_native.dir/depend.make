@@ -1,0 +1,2 @@
+# Empty dependencies file for corvane_trace_native.
+# This may be replaced when dependencies are built.

@@ -1,0 +1,276 @@
+// corvane_trace._native: the conversion library as Python sees it. Every
+// check, number and byte comes from the library; this file only moves them
+// into Python objects. The GIL is released while files are read and parsed.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ascii_reader.h"
+#include "ascii_writer.h"
+#include "conversion_job.h"
+#include "messages.h"
+#include "trace_header.h"
+
+namespace py = pybind11;
+
+namespace {
+
+struct Failure {
+    std::string_view text;
+    std::string_view caption;
+    int error = 0;  // the system's error number of a file-system failure
+};
+
+Failure FailureOf(const ConversionFailure& failure) {
+    const Message& message = MessageOf(failure.failure);
+    return {message.text, message.caption, failure.systemError};
+}
+
+// What read() takes from a trace file before Python objects are made.
+struct TraceData {
+    TRACEINFO info;
+    std::uint16_t dataOffset = 0;
+    std::string outputPath;
+    std::vector<std::uint8_t> bytes;   // byte samples
+    std::vector<std::uint16_t> words;  // word samples, native order
+};
+
+// A trace as Python holds it.
+struct Trace {
+    py::object path;  // as given, str or bytes
+    std::string outputPath;
+    TRACEINFO info;
+    std::uint16_t dataOffset = 0;
+    py::array samples;
+};
+
+// Reads and checks the trace as a conversion does, up to the name check,
+// and takes its samples out of the image.
+bool LoadTraceData(std::string_view path, TraceData* data, Failure* failure) {
+    const LoadedTrace trace = LoadTrace(path);
+    if (!trace.ok()) return *failure = FailureOf(trace.failure), false;
+    data->info = trace.info;
+    data->dataOffset = trace.dataOffset;
+    const SampleSpan samples = TraceSamples(trace.image.get(), trace.length, trace.dataOffset, trace.info);
+    try {
+        data->outputPath = trace.outputPath;
+        if (!samples.words) {
+            data->bytes.assign(samples.data, samples.data + samples.count);
+        } else {
+            data->words.resize(samples.count);
+            for (std::size_t i = 0; i < samples.count; ++i) {
+                data->words[i] = static_cast<std::uint16_t>(WordSampleValue(samples.data, i));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return *failure = FailureOf({Failure::NoMemory, 0}), false;
+    }
+    return true;
+}
+
+std::string FsEncode(const py::handle& path) {
+    return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+}
+
+py::str FsDecode(const std::string& path) {
+    return py::reinterpret_steal<py::str>(
+        PyUnicode_DecodeFSDefaultAndSize(path.data(), static_cast<Py_ssize_t>(path.size())));
+}
+
+// 8-bit text of a file, every byte one character.
+py::str Latin1(const std::string& text) {
+    return py::reinterpret_steal<py::str>(
+        PyUnicode_DecodeLatin1(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr));
+}
+
+[[noreturn]] void Raise(const Failure& failure, const py::object& path) {
+    const py::object type = py::module_::import("corvane_trace").attr("TraceError");
+    const py::object error = type(py::str(failure.text.data(), failure.text.size()),
+                                  py::str(failure.caption.data(), failure.caption.size()), path,
+                                  failure.error != 0 ? py::object(py::int_(failure.error)) : py::none());
+    PyErr_SetObject(type.ptr(), error.ptr());
+    throw py::error_already_set();
+}
+
+// A read-only array over the values, which it keeps alive.
+template <typename T>
+py::array ReadOnlyArray(std::vector<T>&& values) {
+    auto owner = std::make_unique<std::vector<T>>(std::move(values));
+    std::vector<T>* kept = owner.get();
+    const py::capsule base(owner.release(), [](void* p) { delete static_cast<std::vector<T>*>(p); });
+    py::array_t<T> array({static_cast<py::ssize_t>(kept->size())}, {static_cast<py::ssize_t>(sizeof(T))},
+                         kept->data(), base);
+    array.attr("setflags")(py::arg("write") = false);
+    return array;
+}
+
+Trace Read(const py::object& path) {
+    const py::object given = py::module_::import("os").attr("fspath")(path);
+    const std::string encoded = FsEncode(given);
+    TraceData data;
+    Failure failure;
+    bool ok = false;
+    {
+        py::gil_scoped_release released;
+        ok = LoadTraceData(encoded, &data, &failure);
+    }
+    if (!ok) Raise(failure, given);
+    Trace trace;
+    trace.path = given;
+    trace.outputPath = std::move(data.outputPath);
+    trace.info = data.info;
+    trace.dataOffset = data.dataOffset;
+    trace.samples = data.info.bWordSamples == 0 ? ReadOnlyArray(std::move(data.bytes))
+                                                : ReadOnlyArray(std::move(data.words));
+    return trace;
+}
+
+py::str Convert(const py::object& path, const py::object& outputDir) {
+    const py::object given = py::module_::import("os").attr("fspath")(path);
+    std::string target = FsEncode(given);
+    const std::string folder = outputDir.is_none() ? std::string() : FsEncode(outputDir);
+    ConversionFailure failure;
+    bool ok = false;
+    {
+        py::gil_scoped_release released;
+        ConversionObserver observer;
+        observer.ShowTarget = [&](std::string_view) {
+            // As dat2asc does with -o: the folder is made once the trace has
+            // passed every check; one that cannot be made shows as the file
+            // not being created.
+            std::error_code ignored;
+            if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+        };
+        ok = ConvertTraceFile(target, observer, folder, &failure);
+    }
+    if (!ok) Raise(FailureOf(failure), given);
+    return FsDecode(target);
+}
+
+py::tuple ReadAscii(const py::object& path) {
+    const py::object given = py::module_::import("os").attr("fspath")(path);
+    const std::string encoded = FsEncode(given);
+    AsciiTrace trace;
+    Failure failure;
+    std::string malformed;  // what the text of a malformed file's failure says
+    bool ok = false;
+    {
+        py::gil_scoped_release released;
+        std::string text;
+        if (const int error = ReadWholeFile(encoded, &text); error != 0) {
+            failure = error == ENOMEM ? FailureOf({Failure::NoMemory, 0}) : FailureOf({Failure::NotReadWhole, error});
+        } else {
+            switch (ParseAsciiTrace(text, &trace, &malformed)) {
+            case AsciiParse::kParsed: ok = true; break;
+            case AsciiParse::kNoMemory: failure = FailureOf({Failure::NoMemory, 0}); break;
+            case AsciiParse::kMalformed: failure = {malformed, MessageOf(Failure::BadHeader).caption, 0}; break;
+            }
+        }
+    }
+    if (!ok) Raise(failure, given);
+    py::dict header;
+    for (std::size_t line = 0; line < kAsciiLabelCount; ++line) {
+        const py::str label(std::string(kAsciiHeaderLabels[line]));
+        const AsciiHeaderValue& value = trace.header[line];
+        switch (kAsciiValueKinds[line]) {
+        case AsciiValueKind::kText: header[label] = Latin1(value.text); break;
+        case AsciiValueKind::kInteger: header[label] = py::int_(value.integer); break;
+        case AsciiValueKind::kReal: header[label] = py::float_(value.real); break;
+        }
+    }
+    return py::make_tuple(header, ReadOnlyArray(std::move(trace.samples)));
+}
+
+double Real(float value) { return static_cast<double>(value); }
+
+py::str Repr(const Trace& trace) {
+    const TRACEINFO& info = trace.info;
+    const std::string name = info.nModel >= 0 && info.nModel < kModelCount ? kModelTable[info.nModel] : "";
+    return py::str("<corvane_trace.Trace {!r}: {}, {} {} samples>")
+        .format(trace.path, name, py::len(trace.samples), info.bWordSamples ? "word" : "byte");
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_native, m) {
+    m.doc() = "The conversion library of the Corvane trace converter; use the package corvane_trace.";
+
+    py::class_<Trace>(m, "Trace", R"(A trace file's header and samples, as read by read().
+
+The header values are those of the .ASC header, unrounded: each real is the
+single-precision value the trace holds, given as a Python float.)")
+        .def_property_readonly("path", [](const Trace& t) { return t.path; },
+                               "The trace file's path, as given to read() (str or bytes).")
+        .def_property_readonly("output_path", [](const Trace& t) { return FsDecode(t.outputPath); },
+                               "The path of the .ASC file that convert() would write beside the trace.")
+        .def_property_readonly("channel", [](const Trace& t) { return t.info.nChannel; },
+                               "nChannel: the channel digit of the file name minus 1 (TR2A.DAT: 1).")
+        .def_property_readonly("trace_letter", [](const Trace& t) { return t.info.nTraceLetter; },
+                               "nTraceLetter: the trace letter minus 'A'; always 12 ('M').")
+        .def_property_readonly("sample_rate", [](const Trace& t) { return Real(t.info.fSampleRate); },
+                               "fSampleRate: the time between samples in seconds; -1.0 for an external clock.")
+        .def_property_readonly("timebase", [](const Trace& t) { return Real(t.info.fTimebase); },
+                               "fTimebase: the time of one of the ten divisions, in seconds.")
+        .def_property_readonly("trigger_delay", [](const Trace& t) { return Real(t.info.fTriggerDelay); },
+                               "fTriggerDelay, in seconds.")
+        .def_property_readonly("volts_per_div", [](const Trace& t) { return Real(t.info.fVoltsPerDiv); },
+                               "fVoltsPerDiv: volts per vertical division (30 levels).")
+        .def_property_readonly("full_screen_volts",
+                               [](const Trace& t) { return 2.0 * Real(t.info.fHalfScreenVolts); },
+                               "Twice fHalfScreenVolts: the volts that the full screen (256 levels) spans.")
+        .def_property_readonly("offset_volts", [](const Trace& t) { return Real(t.info.fOffsetVolts); },
+                               "fOffsetVolts: the trace offset in volts.")
+        .def_property_readonly("offset_divs", [](const Trace& t) { return Real(t.info.fOffsetDivs); },
+                               "fOffsetDivs: the trace offset in divisions; inf or nan when volts_per_div is 0.")
+        .def_property_readonly("offset_levels", [](const Trace& t) { return t.info.nOffsetLevels; },
+                               "nOffsetLevels: the trace offset in levels, kept in 16 bits.")
+        .def_property_readonly("wave_length", [](const Trace& t) { return t.info.lWaveLength; },
+                               "lWaveLength: the number of samples the header announces.")
+        .def_property_readonly("model", [](const Trace& t) { return t.info.nModel; },
+                               "nModel: the row of the model table (0 to 6).")
+        .def_property_readonly("model_name",
+                               [](const Trace& t) {
+                                   const auto row = t.info.nModel;
+                                   return std::string(row >= 0 && row < kModelCount ? kModelTable[row] : "");
+                               },
+                               "The model's name, as the .ASC's Title line holds it.")
+        .def_property_readonly("word_samples", [](const Trace& t) { return t.info.bWordSamples != 0; },
+                               "bWordSamples: True when each sample takes two bytes, high byte first.")
+        .def_property_readonly("data_offset", [](const Trace& t) { return t.dataOffset; },
+                               "The offset of the first sample byte in the file.")
+        .def_property_readonly("samples", [](const Trace& t) { return t.samples; },
+                               R"(The samples, exactly those of the .ASC's sample lines, as a read-only
+numpy array: uint8 for byte samples, uint16 in native byte order for word
+samples. There are wave_length of them, or fewer when the file ends first.)")
+        .def("ascii_header",
+             [](const Trace& t) { return py::bytes(FormatAsciiHeader(t.info)); },
+             "The twelve header lines of the .ASC file, exactly as convert() writes them.")
+        .def("__repr__", Repr);
+
+    m.def("read", Read, py::arg("path"), R"(Reads a trace file (.DAT) into a Trace.
+
+The same checks apply as to a conversion: the file's length, its header, its
+name. path is a str, bytes or os.PathLike. Raises TraceError.)");
+    m.def("convert", Convert, py::arg("path"), py::arg("output_dir") = py::none(),
+          R"(Converts a trace file into its .ASC file, exactly as dat2asc does.
+
+The .ASC goes beside the trace, or into output_dir (made when missing). It
+replaces an existing file only when complete. Returns the .ASC's path.
+Raises TraceError.)");
+    m.def("read_asc", ReadAscii, py::arg("path"), R"(Reads an ASCII trace file (.ASC): (header, samples).
+
+header is a dict of the eleven labelled values keyed by their labels: the
+"Title" and "Channel Number" as str (each byte one character, Latin-1),
+"WaveLength" and "Trace Offset in Levels" as int, the others as float (INF and
+NAN included). samples is a read-only uint16 numpy array. Lines may end in
+CR LF or LF. Raises TraceError naming the line of malformed input.)");
+}
