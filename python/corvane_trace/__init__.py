@@ -15,6 +15,8 @@ GIL while they read and parse files, so threads work on several traces at once.
 
 import os as _os
 
+import numpy as _numpy  # noqa: F401  (the samples are numpy arrays: fail here, not at the first read)
+
 __all__ = ["Trace", "TraceError", "convert", "read", "read_asc"]
 
 
