@@ -1,0 +1,94 @@
+"""Trace files built in code for the Python tests: the header records and
+the raw samples, and the tables of traces the tests run over."""
+
+import dataclasses
+import errno
+
+import pytest
+
+TYPICAL_MODEL = "VKT320"
+
+
+def header(model=TYPICAL_MODEL, samples=4, *, sample_rate="2.0E-07", trigger_delay="8.0E-04", clock="I",
+           half_screen="5.0", offset="0.5", words=False):
+    """A typical accepted header; the samples follow its last comma."""
+    records = [
+        "|CF,1;|CT,2;",
+        f"|CD,1,{sample_rate},0,{trigger_delay},0,0,{clock};",
+        f"|CR,0,0,0,0,0.0,0.0,0.0,0.0,{half_screen},{offset},;",
+        f"|NL,1,{model};",
+    ]
+    if words:
+        records.append("|CP,1,3,16;")
+    records.append(f"|CS,1,{samples},")
+    return "".join(records).encode("latin-1")
+
+
+@dataclasses.dataclass(frozen=True)
+class Case:
+    """A trace file: its name and bytes, and the samples its .ASC holds."""
+    id: str
+    name: str
+    image: bytes
+    samples: tuple = ()
+
+
+def largest_trace():
+    """A 60000-byte trace, the largest accepted: byte samples to its end."""
+    size = 60000
+    count = size - len(header(samples=10000))
+    image = header(samples=count) + bytes(i * 7 % 256 for i in range(count))
+    assert len(image) == size
+    return image
+
+
+LARGEST = largest_trace()
+
+# Traces every function must agree with dat2asc on.
+TRACES = [
+    Case("bytes", "TR1A.DAT", header(samples=4) + bytes([0x00, 0x7F, 0x80, 0xFF]), (0, 127, 128, 255)),
+    Case("words", "TR2A.DAT", header(samples=2, words=True) + bytes([0x12, 0x34, 0xFF, 0xFE]), (4660, 65534)),
+    Case("header-only", "TR3A.DAT", b"|CF,1;|CT" + b" "),
+    Case("external-clock", "TR4A.DAT", header(samples=3, clock="E") + bytes([1, 2, 3]), (1, 2, 3)),
+    Case("infinite-offset", "TR1A.DAT", header(samples=1, half_screen="0.0", offset="0.5") + b"\x05", (5,)),
+    Case("minus-infinite-offset", "TR1A.DAT", header(samples=1, half_screen="0.0", offset="-0.5") + b"\x05", (5,)),
+    Case("nan-offset", "TR1A.DAT", header(samples=1, half_screen="0.0", offset="0.0") + b"\x05", (5,)),
+    Case("model-with-blank", "TR1A.DAT", header("Corvane 455", samples=1) + b"\x09", (9,)),
+    Case("fewer-bytes-than-announced", "TR1A.DAT", header(samples=10) + bytes([4, 5, 6]), (4, 5, 6)),
+    Case("odd-byte-of-words-dropped", "TR1A.DAT", header(samples=5, words=True) + bytes([1, 2, 3]), (258,)),
+    Case("channel-from-fifth-character", "TRXA.DAT", header(samples=1) + b"\x01", (1,)),
+    Case("lower-case-extension", "tr2a.dat", header(samples=1) + b"\x02", (2,)),
+    Case("largest", "TR4A.DAT", LARGEST, tuple(LARGEST[len(header(samples=10000)):])),
+]
+
+
+@dataclasses.dataclass(frozen=True)
+class Failure:
+    """A trace file that every function refuses with this text and caption."""
+    id: str
+    name: str
+    image: object  # bytes; MISSING: no such file; FOLDER: a folder of that name
+    text: str
+    caption: str
+    errno: int = None
+
+
+MISSING = "missing"
+FOLDER = "folder"
+
+BAD_LENGTH = ("File length too short or too long", "File Error")
+BAD_HEADER = ("The header of the selected file is incompatible with this program", "File Header Error")
+BAD_NAME = ("Corvane trace files should use the .dat extension", "File Name Error")
+
+FAILURES = [
+    Failure("empty", "TR1A.DAT", b"", *BAD_LENGTH),
+    Failure("one-byte-too-long", "TR1A.DAT", LARGEST + b"\x00", *BAD_LENGTH),
+    Failure("missing", "TR1A.DAT", MISSING, "Error reading file length", "File Read Error", errno.ENOENT),
+    Failure("folder", "TR1A.DAT", FOLDER, "Error whilst reading file into memory", "File Read Error", errno.EISDIR),
+    Failure("no-accept-text", "TR1A.DAT", header().replace(b"|CF,1;", b"|CF,2;") + bytes(4), *BAD_HEADER),
+    Failure("accept-text-in-last-byte", "TR1A.DAT", b"|CF,1;|CT", *BAD_HEADER),
+    pytest.param(Failure("header-bytes-as-samples", "TR1A.DAT", b"|CF,1;|CT|CS,1,8 " + bytes(8), *BAD_HEADER),
+                 marks=pytest.mark.xfail(reason="the conversion job does not refuse it yet")),
+    Failure("header-checked-before-name", "TR1A.TXT", b"no header", *BAD_HEADER),
+    Failure("not-a-trace-name", "TR1A.TXT", header() + bytes(4), *BAD_NAME),
+]
