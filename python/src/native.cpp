@@ -24,13 +24,13 @@ namespace py = pybind11;
 
 namespace {
 
-struct Failure {
+struct Problem {
     std::string_view text;
     std::string_view caption;
     int error = 0;  // the system's error number of a file-system failure
 };
 
-Failure FailureOf(const ConversionFailure& failure) {
+Problem ProblemOf(const ConversionFailure& failure) {
     const Message& message = MessageOf(failure.failure);
     return {message.text, message.caption, failure.systemError};
 }
@@ -55,9 +55,9 @@ struct Trace {
 
 // Reads and checks the trace as a conversion does, up to the name check,
 // and takes its samples out of the image.
-bool LoadTraceData(std::string_view path, TraceData* data, Failure* failure) {
+bool LoadTraceData(std::string_view path, TraceData* data, Problem* failure) {
     const LoadedTrace trace = LoadTrace(path);
-    if (!trace.ok()) return *failure = FailureOf(trace.failure), false;
+    if (!trace.ok()) return *failure = ProblemOf(trace.failure), false;
     data->info = trace.info;
     data->dataOffset = trace.dataOffset;
     const SampleSpan samples = TraceSamples(trace.image.get(), trace.length, trace.dataOffset, trace.info);
@@ -72,7 +72,7 @@ bool LoadTraceData(std::string_view path, TraceData* data, Failure* failure) {
             }
         }
     } catch (const std::bad_alloc&) {
-        return *failure = FailureOf({Failure::NoMemory, 0}), false;
+        return *failure = ProblemOf({Failure::NoMemory, 0}), false;
     }
     return true;
 }
@@ -92,7 +92,7 @@ py::str Latin1(const std::string& text) {
         PyUnicode_DecodeLatin1(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr));
 }
 
-[[noreturn]] void Raise(const Failure& failure, const py::object& path) {
+[[noreturn]] void Raise(const Problem& failure, const py::object& path) {
     const py::object type = py::module_::import("corvane_trace").attr("TraceError");
     const py::object error = type(py::str(failure.text.data(), failure.text.size()),
                                   py::str(failure.caption.data(), failure.caption.size()), path,
@@ -117,7 +117,7 @@ Trace Read(const py::object& path) {
     const py::object given = py::module_::import("os").attr("fspath")(path);
     const std::string encoded = FsEncode(given);
     TraceData data;
-    Failure failure;
+    Problem failure;
     bool ok = false;
     {
         py::gil_scoped_release released;
@@ -152,7 +152,7 @@ py::str Convert(const py::object& path, const py::object& outputDir) {
         };
         ok = ConvertTraceFile(target, observer, folder, &failure);
     }
-    if (!ok) Raise(FailureOf(failure), given);
+    if (!ok) Raise(ProblemOf(failure), given);
     return FsDecode(target);
 }
 
@@ -160,18 +160,18 @@ py::tuple ReadAscii(const py::object& path) {
     const py::object given = py::module_::import("os").attr("fspath")(path);
     const std::string encoded = FsEncode(given);
     AsciiTrace trace;
-    Failure failure;
+    Problem failure;
     std::string malformed;  // what the text of a malformed file's failure says
     bool ok = false;
     {
         py::gil_scoped_release released;
         std::string text;
         if (const int error = ReadWholeFile(encoded, &text); error != 0) {
-            failure = error == ENOMEM ? FailureOf({Failure::NoMemory, 0}) : FailureOf({Failure::NotReadWhole, error});
+            failure = error == ENOMEM ? ProblemOf({Failure::NoMemory, 0}) : ProblemOf({Failure::NotReadWhole, error});
         } else {
             switch (ParseAsciiTrace(text, &trace, &malformed)) {
             case AsciiParse::kParsed: ok = true; break;
-            case AsciiParse::kNoMemory: failure = FailureOf({Failure::NoMemory, 0}); break;
+            case AsciiParse::kNoMemory: failure = ProblemOf({Failure::NoMemory, 0}); break;
             case AsciiParse::kMalformed: failure = {malformed, MessageOf(Failure::BadHeader).caption, 0}; break;
             }
         }

@@ -143,7 +143,7 @@ def check_error(error, failure, path):
     assert str(error) == f"{path}: {failure.caption}: {failure.text}{reason}"
 
 
-@pytest.mark.parametrize("failure", FAILURES, ids=lambda f: getattr(f, "id", None))
+@pytest.mark.parametrize("failure", FAILURES, ids=lambda f: f.id)
 def test_failures_raise_what_dat2asc_reports(failure, tmp_path):
     path = str(place_failure(failure, tmp_path / "in"))
     out = tmp_path / "out"

@@ -4,8 +4,6 @@ the raw samples, and the tables of traces the tests run over."""
 import dataclasses
 import errno
 
-import pytest
-
 TYPICAL_MODEL = "VKT320"
 
 
@@ -87,8 +85,7 @@ FAILURES = [
     Failure("folder", "TR1A.DAT", FOLDER, "Error whilst reading file into memory", "File Read Error", errno.EISDIR),
     Failure("no-accept-text", "TR1A.DAT", header().replace(b"|CF,1;", b"|CF,2;") + bytes(4), *BAD_HEADER),
     Failure("accept-text-in-last-byte", "TR1A.DAT", b"|CF,1;|CT", *BAD_HEADER),
-    pytest.param(Failure("header-bytes-as-samples", "TR1A.DAT", b"|CF,1;|CT|CS,1,8 " + bytes(8), *BAD_HEADER),
-                 marks=pytest.mark.xfail(reason="the conversion job does not refuse it yet")),
+    Failure("header-bytes-as-samples", "TR1A.DAT", b"|CF,1;|CT|CS,1,8 " + bytes(8), *BAD_HEADER),
     Failure("header-checked-before-name", "TR1A.TXT", b"no header", *BAD_HEADER),
     Failure("not-a-trace-name", "TR1A.TXT", header() + bytes(4), *BAD_NAME),
 ]
