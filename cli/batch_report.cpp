@@ -37,6 +37,7 @@ void BatchReport::Finish(std::size_t index, Outcome outcome, std::string out, st
     if (outcome != Outcome::Cancelled) ++doneCount_;
     if (outcome == Outcome::Converted) ++converted_;
     if (outcome == Outcome::UpToDate) ++upToDate_;
+    if (outcome == Outcome::Described) ++described_;
     if (outcome == Outcome::Failed) ++failed_;
     PrintReady();
     DrawProgress(doneCount_ == total_);
@@ -53,7 +54,11 @@ std::string BatchReport::Summary() const {
     const std::lock_guard lock(mutex_);
     std::string line = "dat2asc: ";
     line.append(std::to_string(total_)).append(total_ == 1 ? " file: " : " files: ");
-    line.append(std::to_string(converted_)).append(" converted, ");
+    if (described_ > 0) {
+        line.append(std::to_string(described_)).append(" described, ");
+    } else {
+        line.append(std::to_string(converted_)).append(" converted, ");
+    }
     if (upToDate_ > 0) line.append(std::to_string(upToDate_)).append(" up to date, ");
     line.append(std::to_string(failed_)).append(" failed, ");
     line.append(Seconds(std::chrono::steady_clock::now() - started_)).append(" s\n");

@@ -12,7 +12,8 @@
 
 class BatchReport {
 public:
-    enum class Outcome { Converted, UpToDate, Failed, Cancelled };
+    // Described: shown by --info, which converts nothing.
+    enum class Outcome { Converted, UpToDate, Described, Failed, Cancelled };
 
     BatchReport(std::size_t total, bool showProgress);
 
@@ -26,7 +27,8 @@ public:
     void Close();
 
     // "dat2asc: 10 files: 9 converted, 1 failed, 0.4 s", with ", N up to
-    // date" after the converted ones when there are any.
+    // date" after the converted ones when there are any; under --info
+    // "N described" in place of the converted ones.
     std::string Summary() const;
     // "dat2asc: interrupted by SIGINT: 3 of 10 files converted"
     std::string Interrupted(const char* signalName) const;
@@ -52,6 +54,7 @@ private:
     std::size_t doneCount_ = 0;
     std::size_t converted_ = 0;
     std::size_t upToDate_ = 0;
+    std::size_t described_ = 0;
     std::size_t failed_ = 0;
     bool showProgress_;
     bool progressShown_ = false;

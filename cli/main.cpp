@@ -22,8 +22,10 @@
 #include "conversion_job.h"
 #include "file_list.h"
 #include "diagnostics.h"
+#include "info_mode.h"
 #include "interruption.h"
 #include "resource_limits.h"
+#include "stdout_mode.h"
 #include "trace_inputs.h"
 #include "update_check.h"
 
@@ -46,6 +48,8 @@ struct Options {
     bool update = false;
     std::vector<std::string> fileLists;
     bool nulSeparated = false;
+    bool info = false;
+    bool toStdout = false;
 };
 
 // The output folder may be missing: it and any sub-folder are made when the
@@ -105,6 +109,37 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
     report.Finish(index, outcome, std::move(out), std::move(err));
 }
 
+// "dat2asc: PATH: Caption: Text (reason)\n"
+std::string FailureLine(const std::string& given, const ConversionFailure& failure) {
+    const Message& message = MessageOf(failure.failure);
+    std::string detail(message.caption);
+    detail.append(": ").append(message.text);
+    return ErrorLine(given, detail, failure.systemError);
+}
+
+void DescribeOne(const TraceInput& input, std::size_t index, BatchReport& report) {
+    TraceInfoResult result = DescribeTrace(input);
+    const bool failed = result.failure.failure != Failure::None;
+    std::string err = failed ? FailureLine(input.given, result.failure) : std::string();
+    report.Finish(index, failed ? BatchReport::Outcome::Failed : BatchReport::Outcome::Described,
+                  std::move(result.line), std::move(err));
+}
+
+// -c: the one trace the inputs name, on the standard output.
+int ConvertOneToStdout(const TraceInputList& list) {
+    if (list.inputs.size() != 1) {
+        std::fprintf(stderr, "dat2asc: -c converts exactly one trace, and %zu were given\n", list.inputs.size());
+        return kUsageError;
+    }
+    const StdoutResult result = ConvertToStdout(list.inputs.front());
+    if (result.status == StdoutResult::Status::PipeClosed) return kSomeFailed;
+    if (result.status == StdoutResult::Status::Failed) {
+        std::fputs(FailureLine(list.inputs.front().given, result.failure).c_str(), stderr);
+        return kSomeFailed;
+    }
+    return list.failures.empty() ? kAllConverted : kSomeFailed;
+}
+
 bool StderrIsTerminal() {
 #ifdef _WIN32
     return _isatty(_fileno(stderr)) != 0;
@@ -126,6 +161,7 @@ int Run(const Options& options) {
     const TraceInputList list = CollectTraceInputs(paths, options.recursive, PathOf(options.outputDir));
     for (const std::string& failure : list.failures) std::fprintf(stderr, "dat2asc: %s\n", failure.c_str());
     std::fflush(stderr);
+    if (options.toStdout) return ConvertOneToStdout(list);
 
     const OutputGroups groups = GroupByOutput(list.inputs);
     const bool onTerminal = !options.quiet && StderrIsTerminal();
@@ -138,7 +174,11 @@ int Run(const Options& options) {
             // Inputs that write the same .ASC run one after another, as in a serial run.
             for (std::size_t k = groups.begin[group]; k < groups.begin[group + 1]; ++k) {
                 const std::size_t index = groups.order[k];
-                ConvertOne(list.inputs[index], index, options, report);
+                if (options.info) {
+                    DescribeOne(list.inputs[index], index, report);
+                } else {
+                    ConvertOne(list.inputs[index], index, options, report);
+                }
             }
         },
         interruption::Requested);
@@ -164,6 +204,14 @@ std::string CheckInputOptions(const Options& options) {
     if (std::count(options.fileLists.begin(), options.fileLists.end(), "-") > 1) {
         return "--files-from - given more than once: the standard input holds one list";
     }
+    // Both write no .ASC: -u has nothing to compare, -v nothing to name.
+    // -c writes the standard output, so nothing else may.
+    const char* mode = options.toStdout ? "-c" : options.info ? "--info" : nullptr;
+    if (mode == nullptr) return {};
+    if (options.toStdout && options.info) return "-c and --info cannot be used together";
+    if (options.update) return std::string(mode) + " and -u cannot be used together";
+    if (options.verbose) return std::string(mode) + " and -v cannot be used together";
+    if (options.toStdout && !options.outputDir.empty()) return "-c and -o cannot be used together";
     return {};
 }
 
@@ -203,6 +251,9 @@ int main(int argc, char** argv) {
         ->allow_extra_args(false)
         ->take_all();
     app.add_flag("-0,--null", options.nulSeparated, "The --files-from lists end each path with a NUL byte");
+    app.add_flag("--info", options.info,
+                 "Write no .ASC: print what each trace's header holds, one JSON object per line");
+    app.add_flag("-c,--stdout", options.toStdout, "Convert exactly one trace to the standard output instead of a file");
     app.set_version_flag("--version", std::string("dat2asc ") + DAT2ASC_VERSION);
 
     try {

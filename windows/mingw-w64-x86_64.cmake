@@ -28,3 +28,4 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Header-only packages taken from the host.
 set(CLI11_DIR ${CMAKE_CURRENT_LIST_DIR}/host-packages)
+set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/host-packages)

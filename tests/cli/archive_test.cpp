@@ -1,7 +1,10 @@
 // dat2asc on growing archives: -u re-runs and --files-from lists, run as a
 // child process on traces made here.
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -196,6 +199,111 @@ TEST(Dat2ascFileList, UnreadableListsAndStandardInputTwiceAreUsageErrors) {
         EXPECT_EQ(outcome.out, "");
         EXPECT_FALSE(fs::exists(work / "a" / "TR1A.ASC")) << "nothing is converted";
     }
+}
+
+// Every entry below root with its content, to show nothing was written.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        tree[entry.path().lexically_relative(root).generic_string()] =
+            entry.is_directory() ? "<folder>" : fixture::ReadFile(entry.path());
+    }
+    return tree;
+}
+
+TEST(Dat2ascStdout, WritesTheBytesOfANormalRunAndNothingToDisk) {
+    struct Case {
+        const char* name;
+        std::string file;  // the trace, in the work folder
+        Bytes trace;
+        std::vector<std::string> extra;  // more arguments
+    };
+    const Bytes words = fixture::Trace(fixture::TraceHeader("VKT410", 3, true), {0x12, 0x34, 0xFF, 0xFE, 0, 1});
+    const Case cases[] = {
+        {"byte samples", "TR1A.DAT", Trace(1), {}},
+        {"word samples, lower-case name", "TR3A.dat", words, {}},
+        {"channel from the name", "TR5C.DAT", Trace(2), {"--stdout"}},
+        {"from a list on the standard input", "TR2A.DAT", Trace(3), {"--files-from", "-"}},
+        {"an .ASC that could not be replaced is no matter", "TR4A.DAT", Trace(4), {}},
+        {"-j and -q change nothing", "TR1A.DAT", Trace(5), {"-j", "3", "-q"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir work;
+        Put(work / c.file, c.trace);
+        if (std::string(c.name).find(".ASC") != std::string::npos) {
+            fs::create_directory(work / "TR4A.ASC");  // a folder where the .ASC would go
+        }
+        const TempDir reference;
+        Put(reference / c.file, c.trace);
+        ASSERT_EQ(Dat2asc(reference.path(), {c.file}).status, 0);
+        const std::string asc = c.file.substr(0, c.file.size() - 3) + (c.file.back() == 't' ? "asc" : "ASC");
+        const auto before = Tree(work.path());
+
+        std::vector<std::string> arguments{"-c"};
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        const bool listed = std::find(c.extra.begin(), c.extra.end(), "-") != c.extra.end();
+        if (!listed) arguments.push_back(c.file);
+        const Outcome outcome = Dat2asc(work.path(), arguments, listed ? c.file + "\n" : "");
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.out, fixture::ReadFile(reference / asc));
+        EXPECT_EQ(Tree(work.path()), before) << "nothing is written to disk";
+    }
+}
+
+TEST(Dat2ascStdout, FailuresGiveTheirLineAndNoOutput) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        fixture::Stdout stdoutTo;
+        int status;
+        std::string err;  // the start of the standard error
+    };
+    const Case cases[] = {
+        {"header", {"-c", "bad.DAT"}, {}, 1, "dat2asc: bad.DAT: " + kHeaderError + "\n"},
+        {"missing", {"-c", "missing.DAT"}, {}, 1, "dat2asc: missing.DAT: File Read Error: Error reading file length"},
+        {"empty", {"-c", "empty.DAT"}, {}, 1, "dat2asc: empty.DAT: File Error: File length too short or too long\n"},
+        {"name", {"-c", "TR1A.txt"}, {}, 1,
+         "dat2asc: TR1A.txt: File Name Error: Corvane trace files should use the .dat extension\n"},
+        {"a full device", {"-c", "TR1A.DAT"}, {"", "/dev/full"}, 1,
+         "dat2asc: TR1A.DAT: File Write Error: Error whilst writing the output file"},
+        {"two traces", {"-c", "TR1A.DAT", "TR1A.txt"}, {}, 2,
+         "dat2asc: -c converts exactly one trace, and 2 were given\n"},
+        {"a folder of three", {"-c", "."}, {}, 2, "dat2asc: -c converts exactly one trace, and 3 were given\n"},
+        {"none", {"-c", "--files-from", "-"}, {}, 2, "dat2asc: -c converts exactly one trace, and 0 were given\n"},
+        {"with -o", {"-c", "-o", "out", "TR1A.DAT"}, {}, 2, "dat2asc: -c and -o cannot be used together\n"},
+        {"with -u", {"-c", "-u", "TR1A.DAT"}, {}, 2, "dat2asc: -c and -u cannot be used together\n"},
+        {"with --info", {"--info", "-c", "TR1A.DAT"}, {}, 2, "dat2asc: -c and --info cannot be used together\n"},
+        {"with -v", {"-v", "-c", "TR1A.DAT"}, {}, 2, "dat2asc: -c and -v cannot be used together\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir work;
+        Put(work / "TR1A.DAT", Trace(1));
+        Put(work / "TR1A.txt", Trace(1));
+        Put(work / "bad.DAT", fixture::ToBytes("|CF,2;|CT|CS,1,4,abcd"));
+        Put(work / "empty.DAT", {});
+        const auto before = Tree(work.path());
+        const Outcome outcome = fixture::RunProgram(DAT2ASC_PATH, work.path(), c.arguments, "", c.stdoutTo);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.err.substr(0, c.err.size()), c.err) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(Tree(work.path()), before);
+    }
+}
+
+TEST(Dat2ascStdout, AClosedPipeEndsQuietly) {
+    const TempDir work;
+    // 30000 word samples: far more text than a pipe holds.
+    Bytes samples(60000 - 128, 0x7F);
+    Bytes trace = fixture::Trace(fixture::TraceHeader("VKT410", 29936, true), samples);
+    trace.resize(60000);
+    Put(work / "TR1A.DAT", trace);
+    const Outcome outcome = fixture::RunProgram(DAT2ASC_PATH, work.path(), {"-c", "TR1A.DAT"}, "", {"head -c 5", ""});
+    EXPECT_EQ(outcome.out, "Title");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 128 + SIGPIPE) << "ended by the signal, as other tools are";
 }
 
 }  // namespace

@@ -25,18 +25,27 @@ inline std::string ShellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-// Runs program in workDir; `pipeTail`, when given, is a shell command that
-// dat2asc's stdout is piped into instead of the capture file (its own
-// output is captured), to show what a closed pipe does.
+// How the standard output leaves: captured whole by default; or piped
+// into the shell command `pipeTail` (whose own output is captured), to show
+// what a closed pipe does; or written to the file `file`, as /dev/full.
+struct Stdout {
+    std::string pipeTail;
+    std::string file;
+};
+
+// Runs program in workDir with the bytes of input as its standard input.
 inline Outcome RunProgram(const std::string& program, const std::filesystem::path& workDir,
                           const std::vector<std::string>& arguments, const std::string& input = {},
-                          const std::string& pipeTail = {}) {
+                          const Stdout& stdoutTo = {}) {
+    const std::string& pipeTail = stdoutTo.pipeTail;
     const TempDir capture;
     WriteFile(capture / "in", ToBytes(input));
     std::string command = "cd " + ShellQuoted(workDir.string()) + " && " + ShellQuoted(program);
     for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
     command += " <" + ShellQuoted((capture / "in").string()) + " 2>" + ShellQuoted((capture / "err").string());
-    if (pipeTail.empty()) {
+    if (!stdoutTo.file.empty()) {
+        command += " >" + ShellQuoted(stdoutTo.file);
+    } else if (pipeTail.empty()) {
         command += " >" + ShellQuoted((capture / "out").string());
     } else {
         // The status of dat2asc, not of the pipe's tail.

@@ -1,0 +1,25 @@
+#include "info_mode.h"
+
+#include "ascii_writer.h"
+#include "conversion_job.h"
+#include "trace_info_json.h"
+
+TraceInfoResult DescribeTrace(const TraceInput& input) {
+    TraceInfoResult result;
+    const LoadedTrace trace = LoadTrace(AbsolutePath(input.given), input.outputDir);
+    if (!trace.ok()) {
+        const Message& message = MessageOf(trace.failure.failure);
+        result.failure = trace.failure;
+        result.line = TraceFailureLine(input.given, message.text, message.caption);
+        return result;
+    }
+    const std::string output = OutputPathOf(input);
+    TraceDescription description;
+    description.input = input.given;
+    description.output = output;
+    description.info = &trace.info;
+    description.dataOffset = trace.dataOffset;
+    description.sampleCount = TraceSamples(trace.image.get(), trace.length, trace.dataOffset, trace.info).count;
+    result.line = TraceInfoLine(description);
+    return result;
+}

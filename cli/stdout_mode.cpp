@@ -1,0 +1,35 @@
+#include "stdout_mode.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "ascii_writer.h"
+#include "conversion_job.h"
+
+StdoutResult ConvertToStdout(const TraceInput& input) {
+    StdoutResult result;
+    const LoadedTrace trace = LoadTrace(AbsolutePath(input.given));
+    if (!trace.ok()) {
+        result.status = StdoutResult::Status::Failed;
+        result.failure = trace.failure;
+        return result;
+    }
+    std::string text = FormatAsciiHeader(trace.info);
+    AppendTraceSamples(text, trace.image.get(), trace.length, trace.dataOffset, trace.info);
+
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);  // CR LF as they are, no second CR
+#endif
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (written && std::fflush(stdout) == 0) return result;
+    result.failure = {Failure::NotWritten, errno};
+    result.status = errno == EPIPE ? StdoutResult::Status::PipeClosed : StdoutResult::Status::Failed;
+    return result;
+}

@@ -1,0 +1,18 @@
+// -c: one trace converted to the standard output instead of a file, for
+// pipes. Nothing is written to disk, so the checks of the target file do
+// not apply; all the others do.
+#pragma once
+
+#include "messages.h"
+#include "trace_inputs.h"
+
+struct StdoutResult {
+    // PipeClosed: the reader went away. Where SIGPIPE acts by default the
+    // process has already ended by it, as other tools do; otherwise (the
+    // signal ignored, or Windows) this ends the run quietly with status 1.
+    enum class Status { Written, Failed, PipeClosed };
+    Status status = Status::Written;
+    ConversionFailure failure;
+};
+
+StdoutResult ConvertToStdout(const TraceInput& input);

@@ -1,0 +1,34 @@
+// The lines of --info: one JSON object (RFC 8259) per trace, each on a line
+// of its own (JSON Lines), written with nlohmann-json.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "trace_header.h"
+
+// What --info tells of a trace that passed every check of a conversion.
+struct TraceDescription {
+    std::string_view input;   // as given
+    std::string_view output;  // where its .ASC would go
+    const TRACEINFO* info = nullptr;
+    std::uint16_t dataOffset = 0;
+    std::size_t sampleCount = 0;  // the samples the image actually holds
+};
+
+// {"input", "output", every TRACEINFO field under its own name, "modelName",
+// "dataOffset", "sampleWidth", "sampleCount"} and a newline. Reals are
+// the shortest decimals that read back to the same single-precision value;
+// infinities and NaN, which JSON lacks, are the strings "INF", "-INF" and
+// "NAN", as the .ASC spells them.
+std::string TraceInfoLine(const TraceDescription& trace);
+
+// {"input", "text", "caption"} of a trace that failed, and a newline.
+std::string TraceFailureLine(std::string_view input, std::string_view text, std::string_view caption);
+
+// The text as valid UTF-8: each byte that is not part of a well-formed
+// sequence (RFC 3629: no overlong forms, no surrogates, nothing above
+// U+10FFFF) becomes U+FFFD, one for each such byte.
+std::string ValidUtf8(std::string_view text);

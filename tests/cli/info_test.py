@@ -1,0 +1,237 @@
+"""dat2asc --info, read back with Python's json: every field of every
+example against its .ASC and against single-precision arithmetic done
+here, failures, non-finite values, short files, -o, and paths that are not
+UTF-8.
+
+    info_test.py DAT2ASC EXAMPLES_DIR"""
+
+import decimal
+import json
+import math
+import os
+import pathlib
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+FIELDS = ["input", "output", "nChannel", "nTraceLetter", "fSampleRate", "fTimebase", "fTriggerDelay",
+          "fVoltsPerDiv", "fHalfScreenVolts", "fOffsetDivs", "fOffsetVolts", "nOffsetLevels", "lWaveLength",
+          "nModel", "bWordSamples", "modelName", "dataOffset", "sampleWidth", "sampleCount"]
+# The .ASC's labelled lines, by the field each prints.
+ASC_LINES = {"modelName": "Title", "lWaveLength": "WaveLength", "fSampleRate": "Sample Rate",
+             "fTimebase": "Timebase", "fTriggerDelay": "Trigger Delay", "fVoltsPerDiv": "Volts per division",
+             "fOffsetVolts": "Trace Offset in Volts", "fOffsetDivs": "Trace Offset in Divs",
+             "nOffsetLevels": "Trace Offset in Levels"}
+MODELS = ["VKT310", "VKT320", "VKT330", "VKT340", "Corvane 455", "VKT410", "VKT8000"]
+HEADER_ERROR = ("The header of the selected file is incompatible with this program", "File Header Error")
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def single(value):
+    """value rounded to IEEE single precision."""
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def real(value):
+    """A real of --info as the single value it stands for."""
+    if isinstance(value, str):
+        check(value in ("INF", "-INF", "NAN"), f"a real as text: {value!r}")
+        return float(value)
+    check(single(value) == single(single(value)), f"{value} is no single value")
+    return single(value)
+
+
+def asc_real(value):
+    """value as the .ASC prints it: five digits rounded half up, a three-digit exponent."""
+    if math.isnan(value):
+        return "NAN"
+    if math.isinf(value):
+        return "INF" if value > 0 else "-INF"
+    if value == 0:
+        return "0.0000E+000"
+    exact = decimal.Decimal(value)
+    exponent = exact.adjusted()
+    digits = exact.scaleb(-exponent).quantize(decimal.Decimal("1.0000"), rounding=decimal.ROUND_HALF_UP)
+    if abs(digits) >= 10:
+        exponent += 1
+        digits = exact.scaleb(-exponent).quantize(decimal.Decimal("1.0000"), rounding=decimal.ROUND_HALF_UP)
+    return f"{digits}E{'-' if exponent < 0 else '+'}{abs(exponent):03d}"
+
+
+def info(dat2asc, cwd, *arguments):
+    run = subprocess.run([dat2asc, "--info", "-j", "3", *arguments], cwd=cwd, capture_output=True)
+    lines = run.stdout.split(b"\n")
+    check(lines[-1] == b"", "the output ends in a newline")
+    objects = [json.loads(line) for line in lines[:-1]]
+    return run.returncode, objects, run.stderr.decode("utf-8", "replace")
+
+
+def derived(sample_rate, wave_length, half_screen, offset_volts):
+    """The derived fields, in double arithmetic on single operands, each stored as single."""
+    step = 1000 if wave_length > 10000 else 100
+    rounded = int(math.copysign(abs(wave_length) - abs(wave_length) % step, wave_length))
+    timebase = single(sample_rate * rounded / 10.0)
+    volts_per_div = single(half_screen * 60.0 / 256.0)
+    if volts_per_div != 0:
+        offset_divs = single(offset_volts / volts_per_div)
+    else:
+        offset_divs = math.nan if offset_volts == 0 else math.copysign(math.inf, offset_volts)
+    return timebase, volts_per_div, offset_divs
+
+
+def check_against_asc(obj, asc_path):
+    lines = asc_path.read_bytes().split(b"\r\n")
+    values = {line.split(b"\t")[0].decode(): line.split(b"\t")[1].decode("latin-1") for line in lines[:11]}
+    name = asc_path.name
+    for field, label in ASC_LINES.items():
+        value = obj[field]
+        printed = asc_real(real(value)) if field.startswith("f") else str(value)
+        check(printed == values[label], f"{name}: {field} {value!r} prints {printed}, the .ASC has {values[label]}")
+    check(asc_real(2 * real(obj["fHalfScreenVolts"])) == values["Volts Full Screen"], f"{name}: fHalfScreenVolts")
+    channel = chr(obj["nChannel"] + ord("1")) + chr(obj["nTraceLetter"] + ord("A"))
+    check(channel == values["Channel Number"], f"{name}: channel {channel}")
+    check(obj["sampleCount"] == len(lines) - 13, f"{name}: sampleCount {obj['sampleCount']}")
+
+
+def test_examples(dat2asc, examples, scratch):
+    work = scratch / "examples"
+    work.mkdir()
+    for trace in sorted(examples.glob("*.DAT")):
+        shutil.copy(trace, work)
+    status, objects, err = info(dat2asc, work, ".")
+    check(status == 0 and err == "", f"examples: status {status}, stderr {err!r}")
+    check(len(objects) == 5, f"examples: {len(objects)} objects")
+    for obj in objects:
+        check(list(obj) == FIELDS, f"{obj.get('input')}: fields {list(obj)}")
+        asc = examples / pathlib.Path(obj["input"]).with_suffix(".ASC").name
+        check(obj["output"] == str(work / asc.name), f"{obj['input']}: output {obj['output']}")
+        check(obj["modelName"] == MODELS[obj["nModel"]], f"{obj['input']}: model")
+        check(obj["sampleWidth"] == 1 + obj["bWordSamples"], f"{obj['input']}: sample width")
+        check_against_asc(obj, asc)
+    check(list(work.glob("*.ASC")) == [], "--info wrote an .ASC")
+
+
+# name, header records after "|CF,1;|CT,2;", samples, and what --info must give.
+TRACES = [
+    ("TR3A.DAT", "|CD,1,2.5E-07,0,-8.0E-04,0,0,I;|CR,0,0,0,0,0.0,0.0,0.0,0.0,4.48,-0.7,;|NL,1,VKT340;|CS,1,3,",
+     bytes([1, 2, 3]),
+     {"nChannel": 2, "nModel": 3, "lWaveLength": 3, "sampleCount": 3, "bWordSamples": 0,
+      "fSampleRate": single(2.5e-7), "fTriggerDelay": single(-8e-4), "fHalfScreenVolts": single(4.48),
+      "fOffsetVolts": single(-0.7), "shortest": ['"fHalfScreenVolts":4.48,', '"fOffsetVolts":-0.7,']}),
+    ("TR1E.DAT", "|CD,1,1.0E-06,0,0.0,0,0,E;|CR,0,0,0,0,0.0,0.0,0.0,0.0,1.0E-3,1.0E+2,;|CP,1,3,16;|CS,1,20000,",
+     bytes(range(7)),
+     {"nChannel": 0, "nModel": 0, "lWaveLength": 20000, "sampleCount": 3, "bWordSamples": 1, "sampleWidth": 2,
+      "fSampleRate": -1.0, "fTriggerDelay": 0.0, "fHalfScreenVolts": single(1e-3), "fOffsetVolts": 100.0}),
+    ("TRXZ.DAT", "|NL,1,VKT8000;|CS,1,0,", b"\x00",
+     {"nChannel": ord("Z") - ord("1"), "nModel": 6, "lWaveLength": 0, "sampleCount": 0, "dataOffset": 34,
+      "fSampleRate": 0.0, "fHalfScreenVolts": single(4.48), "fOffsetVolts": 0.0}),
+    # A full screen of 0 V: volts per division 0, offsets in divisions not finite.
+    ("TR1I.DAT", "|CR,0,0,0,0,0.0,0.0,0.0,0.0,0.0,0.5,;|CS,1,1,", b"\x00",
+     {"fVoltsPerDiv": 0.0, "fOffsetDivs": "INF", "nOffsetLevels": 0}),
+    ("TR2I.DAT", "|CR,0,0,0,0,0.0,0.0,0.0,0.0,0.0,-0.5,;|CS,1,1,", b"\x00", {"fOffsetDivs": "-INF"}),
+    ("TR3I.DAT", "|CR,0,0,0,0,0.0,0.0,0.0,0.0,0.0,0.0,;|CS,1,1,", b"\x00", {"fOffsetDivs": "NAN"}),
+]
+
+
+def test_generated(dat2asc, scratch):
+    work = scratch / "generated"
+    work.mkdir()
+    for name, records, samples, _ in TRACES:
+        (work / name).write_bytes(b"|CF,1;|CT,2;" + records.encode() + samples)
+    status, objects, err = info(dat2asc, work, *[name for name, *_ in TRACES], "-o", "out")
+    raw = subprocess.run([dat2asc, "--info", *[name for name, *_ in TRACES]], cwd=work,
+                         capture_output=True).stdout.decode()
+    check(status == 0 and err == "", f"generated: status {status}, stderr {err!r}")
+    check(not (work / "out").exists(), "--info made the -o folder")
+    for (name, records, samples, want), obj in zip(TRACES, objects):
+        check(obj["input"] == name and obj["output"] == str(work / "out" / (name[:-3] + "ASC")),
+              f"{name}: paths {obj['input']}, {obj['output']}")
+        check(obj["dataOffset"] == len(b"|CF,1;|CT,2;" + records.encode()), f"{name}: dataOffset")
+        for field, value in want.items():
+            if field == "shortest":
+                for text in value:
+                    check(text in raw, f"{name}: {text} not in {raw}")
+            elif field.startswith("f") and not isinstance(value, str):
+                check(real(obj[field]) == value, f"{name}: {field} {obj[field]!r}, not {value!r}")
+            else:
+                check(obj[field] == value, f"{name}: {field} {obj[field]!r}, not {value!r}")
+        if isinstance(obj["fOffsetDivs"], str):
+            continue
+        timebase, volts_per_div, offset_divs = derived(real(obj["fSampleRate"]), obj["lWaveLength"],
+                                                       real(obj["fHalfScreenVolts"]), real(obj["fOffsetVolts"]))
+        check(real(obj["fTimebase"]) == timebase, f"{name}: fTimebase {obj['fTimebase']} not {timebase}")
+        check(real(obj["fVoltsPerDiv"]) == volts_per_div, f"{name}: fVoltsPerDiv")
+        check(real(obj["fOffsetDivs"]) == offset_divs, f"{name}: fOffsetDivs")
+        levels = (int(offset_divs * 30.0) + 0x8000) % 0x10000 - 0x8000  # the low 16 bits, signed
+        check(obj["nOffsetLevels"] == levels, f"{name}: nOffsetLevels {obj['nOffsetLevels']}, not {levels}")
+
+
+def test_failures_and_paths(dat2asc, scratch):
+    work = scratch / "failures"
+    work.mkdir()
+    good = b"|CF,1;|CT,2;|CS,1,2,\x01\x02"
+    (work / "TR1A.DAT").write_bytes(good)
+    (work / "bad.DAT").write_bytes(b"|CF,2;|CT|CS,1,4,abcd")
+    (work / "nodata.DAT").write_bytes(b"|CF,1;|CT|CS,1,8 " + bytes(range(8)))  # samples claimed, none found
+    (work / "TR1A.txt").write_bytes(good)
+    (work / "empty.DAT").write_bytes(b"")
+    # Not UTF-8: a lone 0xFF and a sequence cut short (0xE2 0x82), a U+FFFD for each byte.
+    odd = os.fsdecode(b"TR2A\xff\xe2\x82.DAT")
+    (work / odd).write_bytes(good)
+    inputs = ["TR1A.DAT", "bad.DAT", "missing.DAT", odd, "nodata.DAT", "TR1A.txt", "empty.DAT", "d\u00e9j\u00e0.DAT"]
+    (work / inputs[-1]).write_bytes(good)
+    status, objects, err = info(dat2asc, work, *inputs)
+    check(status == 1, f"failures: status {status}")
+    expected = [
+        None,
+        HEADER_ERROR,
+        ("Error reading file length", "File Read Error"),
+        None,
+        HEADER_ERROR,
+        ("Corvane trace files should use the .dat extension", "File Name Error"),
+        ("File length too short or too long", "File Error"),
+        None,
+    ]
+    check(len(objects) == len(inputs), f"failures: {len(objects)} objects")
+    shown = ["TR1A.DAT", "bad.DAT", "missing.DAT", "TR2A\ufffd\ufffd\ufffd.DAT", "nodata.DAT", "TR1A.txt",
+             "empty.DAT", "d\u00e9j\u00e0.DAT"]
+    for obj, want, name in zip(objects, expected, shown):
+        check(obj["input"] == name, f"input {obj['input']!r}, not {name!r}")
+        if want is None:
+            check(list(obj) == FIELDS, f"{name}: fields {list(obj)}")
+            check(obj["output"] == str(work / name)[:-3] + "ASC", f"{name}: output {obj['output']!r}")
+        else:
+            check(obj == {"input": name, "text": want[0], "caption": want[1]}, f"{name}: {obj}")
+    err_lines = err.splitlines()
+    failed = [name for name, want in zip(inputs, expected) if want]
+    check(len(err_lines) == len(failed), f"stderr: {err_lines}")
+    for line, name, want in zip(err_lines, failed, [w for w in expected if w]):
+        check(line.startswith(f"dat2asc: {name}: {want[1]}: {want[0]}"), f"stderr line {line!r}")
+
+    # Nothing is converted, so -u has nothing to compare and -v nothing to name.
+    for option in ("-u", "-v"):
+        run = subprocess.run([dat2asc, "--info", option, "TR1A.DAT"], cwd=work, capture_output=True)
+        check(run.returncode == 2 and run.stdout == b"", f"--info {option}: status {run.returncode}")
+
+
+def main(dat2asc, examples):
+    with tempfile.TemporaryDirectory() as folder:
+        scratch = pathlib.Path(folder)
+        test_examples(dat2asc, pathlib.Path(examples), scratch)
+        test_generated(dat2asc, scratch)
+        test_failures_and_paths(dat2asc, scratch)
+    for failure in failures:
+        print("info_test:", failure, file=sys.stderr)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])
