@@ -1,7 +1,6 @@
 #include "file_list.h"
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #ifdef _WIN32
@@ -55,11 +54,11 @@ FileListResult ReadFileList(const std::string& listPath, bool nulSeparated, std:
 #ifdef _WIN32
         _setmode(_fileno(stdin), _O_BINARY);
 #endif
-        if (!ReadAll(stdin, &text)) return {false, std::strerror(errno != 0 ? errno : EIO)};
+        if (!ReadAll(stdin, &text)) return {false, errno != 0 ? errno : EIO};
     } else {
         const std::unique_ptr<std::FILE, FileCloser> file(OpenList(listPath));
-        if (!file) return {false, std::strerror(errno != 0 ? errno : ENOENT)};
-        if (!ReadAll(file.get(), &text)) return {false, std::strerror(errno != 0 ? errno : EIO)};
+        if (!file) return {false, errno != 0 ? errno : ENOENT};
+        if (!ReadAll(file.get(), &text)) return {false, errno != 0 ? errno : EIO};
     }
     SplitFileList(text, nulSeparated, paths);
     return {};

@@ -8,7 +8,7 @@
 
 struct FileListResult {
     bool ok = true;
-    std::string error;  // the system's reason when the list cannot be read
+    int systemError = 0;  // errno when the list cannot be read
 };
 
 // Appends the list's paths to paths, in the list's order. Empty entries are

@@ -154,7 +154,7 @@ int Run(const Options& options) {
     for (const std::string& fileList : options.fileLists) {
         const FileListResult read = ReadFileList(fileList, options.nulSeparated, &paths);
         if (!read.ok) {
-            std::fprintf(stderr, "dat2asc: %s: the file list cannot be read (%s)\n", fileList.c_str(), read.error.c_str());
+            std::fputs(ErrorLine(fileList, "the file list cannot be read", read.systemError).c_str(), stderr);
             return kUsageError;
         }
     }
