@@ -127,6 +127,20 @@ TEST(Dat2ascUpdate, AFailedEarlierRunIsTriedAgainAndAnUnchangedFolderIsLeftAlone
                              "in/TR3A.DAT: up to date\n");
 }
 
+TEST(Dat2ascUpdate, TheSummaryOnATerminalCountsTheSkippedTraces) {
+    const TempDir work;
+    Put(work / "in" / "TR1A.DAT", Trace(1));
+    Put(work / "in" / "TR2A.DAT", Trace(2));
+    Put(work / "in" / "TR3A.DAT", fixture::ToBytes("|CF,2;|CT|CS,1,4,abcd"));
+    ASSERT_EQ(Dat2asc(work.path(), {"in/TR1A.DAT"}).status, 0);
+    // script(1) gives dat2asc a terminal; what the terminal showed is its output.
+    const std::string inner = fixture::ShellQuoted(DAT2ASC_PATH) + " -u in";
+    const Outcome outcome = fixture::RunProgram("script", work.path(), {"-qec", inner, "/dev/null"});
+    if (outcome.out.empty()) GTEST_SKIP() << "no pseudo-terminal";
+    EXPECT_NE(outcome.out.find("dat2asc: 3 files: 1 converted, 1 up to date, 1 failed, "), std::string::npos)
+        << outcome.out;
+}
+
 TEST(Dat2ascFileList, ListedPathsFollowTheArgumentsInTheListsOrder) {
     struct Case {
         const char* name;
