@@ -1,0 +1,28 @@
+// convert_trace TRACE [OUTPUT_DIR]: converts one trace with the installed
+// library and prints the path of the .ASC it wrote.
+#include <conversion_job.h>
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: convert_trace TRACE [OUTPUT_DIR]\n");
+        return 2;
+    }
+    ConversionObserver observer{
+        .ShowSource = {},
+        .ShowTarget = {},
+        .ReportError =
+            [](std::string_view text, std::string_view caption) {
+                std::fprintf(stderr, "convert_trace: %.*s: %.*s\n", static_cast<int>(caption.size()),
+                             caption.data(), static_cast<int>(text.size()), text.data());
+            },
+    };
+    std::string path = argv[1];
+    if (!ConvertTraceFile(path, observer, argc == 3 ? argv[2] : "")) {
+        return 1;
+    }
+    std::printf("%s\n", path.c_str());
+    return 0;
+}
