@@ -1,6 +1,9 @@
 // convert_trace TRACE [OUTPUT_DIR]: converts one trace with the installed
 // library and prints the path of the .ASC it wrote.
 #include <conversion_job.h>
+// The other documented headers, so that each compiles from the installed tree.
+#include <ascii_writer.h>
+#include <trace_header.h>
 
 #include <cstdio>
 #include <string>
