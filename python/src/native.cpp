@@ -77,8 +77,19 @@ bool LoadTraceData(std::string_view path, TraceData* data, Problem* failure) {
     return true;
 }
 
+// The path as os.fspath gives it: str or bytes.
+py::object FsPath(const py::handle& path) {
+    PyObject* result = PyOS_FSPath(path.ptr());
+    if (result == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(result);
+}
+
+// The path's bytes, as os.fsencode gives them.
 std::string FsEncode(const py::handle& path) {
-    return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+    PyObject* bytes = nullptr;
+    if (PyUnicode_FSConverter(path.ptr(), &bytes) == 0) throw py::error_already_set();
+    const auto owned = py::reinterpret_steal<py::bytes>(bytes);
+    return std::string(PyBytes_AS_STRING(bytes), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes)));
 }
 
 py::str FsDecode(const std::string& path) {
@@ -109,12 +120,12 @@ py::array ReadOnlyArray(std::vector<T>&& values) {
     const py::capsule base(owner.release(), [](void* p) { delete static_cast<std::vector<T>*>(p); });
     py::array_t<T> array({static_cast<py::ssize_t>(kept->size())}, {static_cast<py::ssize_t>(sizeof(T))},
                          kept->data(), base);
-    array.attr("setflags")(py::arg("write") = false);
+    py::detail::array_proxy(array.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
     return array;
 }
 
 Trace Read(const py::object& path) {
-    const py::object given = py::module_::import("os").attr("fspath")(path);
+    const py::object given = FsPath(path);
     const std::string encoded = FsEncode(given);
     TraceData data;
     Problem failure;
@@ -135,7 +146,7 @@ Trace Read(const py::object& path) {
 }
 
 py::str Convert(const py::object& path, const py::object& outputDir) {
-    const py::object given = py::module_::import("os").attr("fspath")(path);
+    const py::object given = FsPath(path);
     std::string target = FsEncode(given);
     const std::string folder = outputDir.is_none() ? std::string() : FsEncode(outputDir);
     ConversionFailure failure;
@@ -157,7 +168,7 @@ py::str Convert(const py::object& path, const py::object& outputDir) {
 }
 
 py::tuple ReadAscii(const py::object& path) {
-    const py::object given = py::module_::import("os").attr("fspath")(path);
+    const py::object given = FsPath(path);
     const std::string encoded = FsEncode(given);
     AsciiTrace trace;
     Problem failure;
