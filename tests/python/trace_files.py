@@ -56,6 +56,7 @@ TRACES = [
     Case("odd-byte-of-words-dropped", "TR1A.DAT", header(samples=5, words=True) + bytes([1, 2, 3]), (258,)),
     Case("channel-from-fifth-character", "TRXA.DAT", header(samples=1) + b"\x01", (1,)),
     Case("lower-case-extension", "tr2a.dat", header(samples=1) + b"\x02", (2,)),
+    Case("dat-only-where-the-name-ends", "TR1A.data1.DAT", header(samples=1) + b"\x03", (3,)),
     Case("largest", "TR4A.DAT", LARGEST, tuple(LARGEST[len(header(samples=10000)):])),
 ]
 
@@ -88,4 +89,5 @@ FAILURES = [
     Failure("header-bytes-as-samples", "TR1A.DAT", b"|CF,1;|CT|CS,1,8 " + bytes(8), *BAD_HEADER),
     Failure("header-checked-before-name", "TR1A.TXT", b"no header", *BAD_HEADER),
     Failure("not-a-trace-name", "TR1A.TXT", header() + bytes(4), *BAD_NAME),
+    Failure("dat-not-at-the-end", "TR5A.DAT.bak", header() + bytes(4), *BAD_NAME),
 ]
