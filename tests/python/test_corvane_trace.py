@@ -3,6 +3,7 @@
 import ast
 import concurrent.futures
 import errno
+import json
 import math
 import os
 import pathlib
@@ -63,9 +64,46 @@ def test_read_agrees_with_dat2asc(case, tmp_path):
     assert trace.output_path == str(path.with_suffix(".asc" if path.suffix == ".dat" else ".ASC"))
 
 
+def dat2asc_info(path):
+    """dat2asc --info's object for the trace."""
+    completed = run_dat2asc("--info", path)
+    (line,) = completed.stdout.splitlines()
+    return json.loads(line)
+
+
 def single(text):
     """The single-precision value nearest the decimal text, as a Python float."""
     return float(numpy.float32(text))
+
+
+# Trace attributes and the --info fields they are, integers then reals.
+INFO_INTEGERS = [("channel", "nChannel"), ("trace_letter", "nTraceLetter"), ("offset_levels", "nOffsetLevels"),
+                 ("wave_length", "lWaveLength"), ("model", "nModel"), ("word_samples", "bWordSamples"),
+                 ("model_name", "modelName"), ("data_offset", "dataOffset")]
+INFO_REALS = [("sample_rate", "fSampleRate"), ("timebase", "fTimebase"), ("trigger_delay", "fTriggerDelay"),
+              ("volts_per_div", "fVoltsPerDiv"), ("offset_divs", "fOffsetDivs"), ("offset_volts", "fOffsetVolts")]
+
+
+def same_single(value, info):
+    """Whether the float is the single that --info's real (a number, or "INF",
+    "-INF", "NAN") reads back to."""
+    expected = float(numpy.float32(info))
+    return math.isnan(value) and math.isnan(expected) or value == expected
+
+
+@pytest.mark.parametrize("case", ALL_TRACES, ids=lambda c: c.id)
+def test_read_agrees_with_dat2asc_info(case, tmp_path):
+    path = place(case, tmp_path)
+    info = dat2asc_info(path)
+    trace = corvane_trace.read(path)
+
+    for attribute, field in INFO_INTEGERS:
+        assert getattr(trace, attribute) == info[field], attribute
+    for attribute, field in INFO_REALS:
+        assert same_single(getattr(trace, attribute), info[field]), attribute
+    assert same_single(trace.full_screen_volts / 2, info["fHalfScreenVolts"])
+    assert (trace.samples.itemsize, len(trace.samples)) == (info["sampleWidth"], info["sampleCount"])
+    assert os.path.abspath(trace.output_path) == info["output"]
 
 
 def test_reals_are_the_single_precision_values(tmp_path):
@@ -163,6 +201,8 @@ def test_failures_raise_what_dat2asc_reports(failure, tmp_path):
     assert completed.returncode == 1
     assert f"{failure.caption}: {failure.text}".encode() in completed.stderr
     assert list(out.iterdir()) == []
+    info = dat2asc_info(path)
+    assert (info["text"], info["caption"]) == (failure.text, failure.caption)
 
 
 def test_output_that_cannot_be_created(tmp_path):
