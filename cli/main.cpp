@@ -90,8 +90,10 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
         };
         observer.Cancelled = [] { return interruption::Requested(); };
         ConversionFailure failure;
+        // Each worker thread keeps its own buffers and open folders.
+        thread_local ConversionWorkspace workspace;
         std::string path = AbsolutePath(input.given);
-        if (ConvertTraceFile(path, observer, input.outputDir, &failure)) {
+        if (ConvertTraceFile(path, observer, input.outputDir, &failure, &workspace)) {
             outcome = BatchReport::Outcome::Converted;
         } else if (failure.failure == Failure::Cancelled) {
             outcome = BatchReport::Outcome::Cancelled;

@@ -45,20 +45,34 @@ LoadedTrace Loaded(LoadedTrace trace, Failure failure, int error = 0) {
     return trace;
 }
 
+// The folder at folderPath: the one kept in cache when it was opened from
+// the same path, else opened now (and kept when it opened).
+const files::Folder& OpenedFolder(std::string_view folderPath, ConversionWorkspace::OpenedFolder* cache,
+                                  files::Folder* own) {
+    if (cache == nullptr) {
+        *own = files::OpenFolder(folderPath);
+        return *own;
+    }
+    if (!cache->folder.IsOpen() || cache->path != folderPath) {
+        cache->folder = files::OpenFolder(folderPath);
+        cache->path.assign(folderPath);
+    }
+    return cache->folder;
+}
+
 // The conversion, with the input's folder either open already or opened
 // from path (inputFolder null) once the source is shown.
 bool Convert(const files::Folder* inputFolder, std::string& path, const OutputPlace& output,
-             const ConversionObserver& observer, ConversionFailure* failure) {
+             const ConversionObserver& observer, ConversionFailure* failure, ConversionWorkspace* workspace) {
     ConversionFailure result;
     try {
         if (Cancelled(observer.Cancelled)) return Conclude(observer, {Failure::Cancelled, 0}, failure);
         if (observer.ShowSource) observer.ShowSource(path);
 
         files::Folder ownFolder;
-        if (inputFolder == nullptr) {
-            ownFolder = files::OpenFolderOf(path);
-            inputFolder = &ownFolder;
-        }
+        if (inputFolder == nullptr)
+            inputFolder = &OpenedFolder(std::string_view(path).substr(0, FileNameStart(path)),
+                                        workspace ? &workspace->input : nullptr, &ownFolder);
         const LoadedTrace trace = LoadTraceAt(*inputFolder, path, output.dir);
         if (!trace.ok()) return Conclude(observer, trace.failure, failure);
 
@@ -71,10 +85,9 @@ bool Convert(const files::Folder* inputFolder, std::string& path, const OutputPl
             outputFolder = output.open();
             target = &outputFolder;
         } else if (!output.dir.empty()) {
-            outputFolder = files::OpenFolder(output.dir);
-            target = &outputFolder;
+            target = &OpenedFolder(output.dir, workspace ? &workspace->output : nullptr, &outputFolder);
         }
-        result = target->IsOpen() ? WriteAsciiTrace(trace, *target, observer.Cancelled)
+        result = target->IsOpen() ? WriteAsciiTrace(trace, *target, observer.Cancelled, workspace)
                                   : ConversionFailure{Failure::NotCreated, target->error()};
     } catch (...) {
         // Only allocations can throw in here (or an observer's callback);
@@ -148,15 +161,23 @@ LoadedTrace LoadTraceAt(const files::Folder& folder, std::string_view path, std:
 }
 
 ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder& outputFolder,
-                                  const std::function<bool()>& cancelled) {
+                                  const std::function<bool()>& cancelled, ConversionWorkspace* workspace) {
     try {
         const std::string_view name = FileNameOf(trace.outputPath);
         bool exists = false;
         if (const int refused = files::CheckReplaceable(outputFolder, name, &exists); refused != 0)
             return {Failure::NotCreated, refused};
 
-        std::string text = FormatAsciiHeader(trace.info);
-        AppendTraceSamples(text, trace.image.get(), trace.length, trace.dataOffset, trace.info);
+        // Header and samples made in one buffer, to go out in one write.
+        std::string ownText;
+        std::string& buffer = workspace ? workspace->text : ownText;
+        const std::string header = FormatAsciiHeader(trace.info);
+        const SampleSpan samples = TraceSamples(trace.image.get(), trace.length, trace.dataOffset, trace.info);
+        const std::size_t room = header.size() + SampleTextCapacity(samples);
+        if (buffer.size() < room) buffer.resize(room);
+        header.copy(buffer.data(), header.size());
+        const char* end = FormatTraceSamples(buffer.data() + header.size(), samples);
+        const std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
 
         const unsigned permissions = files::OutputPermissions(trace.permissions);
         for (const bool allowUnnamed : {true, false}) {
@@ -179,11 +200,12 @@ ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder&
 }
 
 bool ConvertTraceFile(std::string& path, const ConversionObserver& observer, std::string_view outputDir,
-                      ConversionFailure* failure) {
-    return Convert(nullptr, path, OutputPlace{outputDir, {}}, observer, failure);
+                      ConversionFailure* failure, ConversionWorkspace* workspace) {
+    return Convert(nullptr, path, OutputPlace{outputDir, {}}, observer, failure, workspace);
 }
 
 bool ConvertTraceFileAt(const files::Folder& inputFolder, std::string& path, const OutputPlace& output,
-                        const ConversionObserver& observer, ConversionFailure* failure) {
-    return Convert(&inputFolder, path, output, observer, failure);
+                        const ConversionObserver& observer, ConversionFailure* failure,
+                        ConversionWorkspace* workspace) {
+    return Convert(&inputFolder, path, output, observer, failure, workspace);
 }

@@ -65,19 +65,36 @@ LoadedTrace LoadTrace(std::string_view path, std::string_view outputDir = {});
 // itself gives the channel character and the output path.
 LoadedTrace LoadTraceAt(const files::Folder& folder, std::string_view path, std::string_view outputDir = {});
 
+// What one worker keeps from one conversion to the next, so that a batch
+// repeats no work per trace: the buffer the output text is made in (grown
+// to the largest text, never cleared) and the folders it opened last, used
+// again while the next trace names the same one. Belongs to one thread at a
+// time; a default one holds nothing.
+struct ConversionWorkspace {
+    struct OpenedFolder {
+        std::string path;  // as it was opened
+        files::Folder folder;
+    };
+    std::string text;
+    OpenedFolder input;
+    OpenedFolder output;
+};
+
 // Writes the .ASC of a loaded trace into outputFolder, under the file name
 // of trace.outputPath. cancelled, when given, is asked just before the
 // output is put in place.
 ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder& outputFolder,
-                                  const std::function<bool()>& cancelled = {});
+                                  const std::function<bool()>& cancelled = {},
+                                  ConversionWorkspace* workspace = nullptr);
 
 // Converts the trace file at path. On return path holds the output path once
 // it was derived. outputDir, when not empty, is the folder the output goes
 // to instead of the input's own. Returns true when the .ASC was written;
 // every failure but a cancellation has then been reported once through
-// observer.ReportError, and is also stored in *failure when given.
+// observer.ReportError, and is also stored in *failure when given. A
+// workspace, when given, is used in place of fresh buffers and folders.
 bool ConvertTraceFile(std::string& path, const ConversionObserver& observer, std::string_view outputDir = {},
-                      ConversionFailure* failure = nullptr);
+                      ConversionFailure* failure = nullptr, ConversionWorkspace* workspace = nullptr);
 
 // Where ConvertTraceFileAt puts its output.
 struct OutputPlace {
@@ -95,4 +112,5 @@ struct OutputPlace {
 // folder inputFolder, which path (as shown, and read for the channel
 // character) names. The folder that was opened is the folder used.
 bool ConvertTraceFileAt(const files::Folder& inputFolder, std::string& path, const OutputPlace& output,
-                        const ConversionObserver& observer, ConversionFailure* failure = nullptr);
+                        const ConversionObserver& observer, ConversionFailure* failure = nullptr,
+                        ConversionWorkspace* workspace = nullptr);

@@ -106,6 +106,34 @@ int LinkUnnamed(int fd, int folder, const std::string& name) {
     return viaProc == ENOENT || viaProc == EPERM || viaProc == EOPNOTSUPP ? EXDEV : viaProc;
 }
 
+// The entry a rename is about to replace, held by a handle that neither
+// reads nor writes it and follows no link (O_PATH | O_NOFOLLOW), until the
+// rename is done. The rename then drops only a name: the replaced file is
+// freed when the handle closes, after the rename, not inside it while it
+// holds the folder's lock. On ext4 that freeing can wait for the device
+// (online discard, block frees), and every other rename in the folder, as
+// other workers commit, would wait with it.
+class HeldEntry {
+public:
+    HeldEntry() = default;
+    HeldEntry(int folder, const std::string& name) {
+#ifdef O_PATH
+        descriptor_ = openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+#else
+        static_cast<void>(folder);
+        static_cast<void>(name);
+#endif
+    }
+    HeldEntry(const HeldEntry&) = delete;
+    HeldEntry& operator=(const HeldEntry&) = delete;
+    ~HeldEntry() {
+        if (descriptor_ >= 0) close(descriptor_);
+    }
+
+private:
+    int descriptor_ = -1;
+};
+
 }  // namespace
 
 std::string AbsolutePath(std::string_view path) {
@@ -319,6 +347,7 @@ int OutputFile::Commit(bool targetExists) {
             return errno;
         }
         descriptor_ = -1;
+        const HeldEntry replaced = targetExists ? HeldEntry(dir, target_) : HeldEntry();
         if (renameat(dir, tempName_.c_str(), dir, target_.c_str()) != 0) return errno;
         tempName_.clear();
         return 0;
@@ -328,6 +357,7 @@ int OutputFile::Commit(bool targetExists) {
     // entry that appeared meanwhile makes it go the replacing way.
     int error = targetExists ? EEXIST : LinkUnnamed(descriptor_, dir, target_);
     if (error == EEXIST) {
+        const HeldEntry replaced(dir, target_);
         for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
             std::string name = TempNameFor(target_);
             error = LinkUnnamed(descriptor_, dir, name);
