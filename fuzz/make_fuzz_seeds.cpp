@@ -87,8 +87,8 @@ Bytes HeaderInput(const std::string& name, int folder, const Bytes& image) {
 
 template <typename T>
 void Put(Bytes& out, T value) {
-    const auto raw = std::bit_cast<std::array<unsigned char, sizeof(T)>>(value);
-    out.insert(out.end(), raw.begin(), raw.end());
+    // Byte by byte: GCC 12 takes a range insert into an empty vector for an overflow.
+    for (const unsigned char byte : std::bit_cast<std::array<unsigned char, sizeof(T)>>(value)) out.push_back(byte);
 }
 
 // Writer target: the TRACEINFO's fields, a double, the data offset, the image.
