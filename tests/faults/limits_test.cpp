@@ -3,6 +3,7 @@
 // process limit that leaves no thread to start and a descriptor limit far
 // below what the asked-for jobs would hold both still convert everything,
 // as a serial run does, with the exit status of the conversions alone.
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -93,6 +94,12 @@ TEST(Limits, ARunWithinLimitsConvertsWhatASerialRunDoes) {
         run.arguments = c.arguments;
         run.arguments.insert(run.arguments.end(), {"-o", "out", "in"});
         run.inChild = [&] {
+            if (c.resource == RLIMIT_NPROC) {
+                // The leak check of a sanitizer build runs on a thread of its own.
+                const char* options = std::getenv("ASAN_OPTIONS");
+                const std::string more = std::string(options ? options : "") + ":detect_leaks=0";
+                setenv("ASAN_OPTIONS", more.c_str(), 1);
+            }
             // The limit comes after the change of user, which checks the process count itself.
             const rlimit limit{c.limit, c.limit};
             if (!faults::DropRoot() || setrlimit(c.resource, &limit) != 0) _exit(125);
