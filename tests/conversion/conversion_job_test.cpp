@@ -469,6 +469,64 @@ TEST(ConvertTraceFileAt, UsesTheFoldersItWasGiven) {
     EXPECT_EQ(failure.systemError, ELOOP);
 }
 
+// One workspace carried through a batch: each .ASC equals the one a
+// conversion without it writes, whatever came before (a longer text in the
+// kept buffer, other folders opened, an old .ASC replaced, a failure).
+TEST(ConvertTraceFile, AWorkspaceChangesNoOutput) {
+    Bytes longSamples(59000);
+    for (std::size_t i = 0; i < longSamples.size(); ++i) longSamples[i] = static_cast<unsigned char>(i * 37);
+    struct Step {
+        const char* folder;
+        const char* name;
+        Bytes trace;
+        const char* outputDir;  // below the test folder; "" beside the trace
+        bool oldOutput;
+        bool converted;
+    } const steps[] = {
+        {"a", "TR1A.DAT", fixture::Trace(fixture::TraceHeader("VKT320", 59000), longSamples), "", false, true},
+        {"a", "TR2A.DAT", GoodTrace(), "", false, true},
+        {"b", "TR3A.DAT", fixture::Trace(fixture::TraceHeader("VKT310", 3, true), {0xFF, 0xFF, 0, 7, 1, 0}), "out1",
+         false, true},
+        {"b", "TR4A.DAT", fixture::ToBytes("no header"), "out1", false, false},
+        {"a", "TR1B.DAT", GoodTrace(), "out2", true, true},
+        {"a", "TR2B.DAT", GoodTrace(), "", true, true},
+    };
+    TempDir dir;
+    TempDir reference;
+    ConversionWorkspace workspace;
+    for (const Step& step : steps) {
+        for (const fs::path& root : {dir.path(), reference.path()}) {
+            fs::create_directories(root / step.folder);
+            fixture::WriteFile(root / step.folder / step.name, step.trace);
+            const fs::path outputDir = *step.outputDir ? root / step.outputDir : root / step.folder;
+            fs::create_directories(outputDir);
+            if (step.oldOutput) fixture::WriteFile(outputDir / "TR1B.ASC", Bytes(300000, 'x'));
+            if (step.oldOutput) fixture::WriteFile(outputDir / "TR2B.ASC", Bytes(300000, 'x'));
+        }
+        std::string path = (dir / step.folder / step.name).string();
+        std::string referencePath = (reference / step.folder / step.name).string();
+        const std::string outputDir = *step.outputDir ? (dir / step.outputDir).string() : "";
+        const std::string referenceDir = *step.outputDir ? (reference / step.outputDir).string() : "";
+        EXPECT_EQ(ConvertTraceFile(path, {}, outputDir, nullptr, &workspace), step.converted) << step.name;
+        EXPECT_EQ(ConvertTraceFile(referencePath, {}, referenceDir), step.converted) << step.name;
+        if (step.converted) {
+            EXPECT_EQ(fixture::ReadFile(path), fixture::ReadFile(referencePath)) << step.name;
+            EXPECT_EQ(fs::relative(path, dir.path()), fs::relative(referencePath, reference.path())) << step.name;
+        }
+    }
+    EXPECT_EQ(fixture::ReadFile(dir / "a" / "TR2A.ASC"), kGoodAscii);
+    for (const char* folder : {"a", "b", "out1", "out2"}) {
+        std::vector<std::string> names;
+        std::vector<std::string> referenceNames;
+        for (const auto& entry : fs::directory_iterator(dir / folder)) names.push_back(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(reference / folder))
+            referenceNames.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        std::sort(referenceNames.begin(), referenceNames.end());
+        EXPECT_EQ(names, referenceNames) << folder;
+    }
+}
+
 // Deeper than PATH_MAX: each folder is opened once and used by handle, so
 // only each name must fit.
 TEST(ConvertTraceFile, PathsLongerThanPathMax) {
