@@ -29,6 +29,9 @@ class CMakeExtension(Extension):
 class CMakeBuild(build_ext):
     def build_extension(self, ext):
         build = pathlib.Path(self.build_temp).resolve() / "cmake"
+        # A build left by an earlier install may hold objects of files since
+        # removed or renamed: start afresh, as a wheel build should.
+        shutil.rmtree(build, ignore_errors=True)
         target = pathlib.Path(self.get_ext_fullpath(ext.name)).resolve()
         configure = [
             "cmake", "-S", str(ROOT), "-B", str(build),

@@ -11,9 +11,10 @@ set(CMAKE_DEPENDS_DEPENDENCY_FILES
   "/work/wt/i15/conversion/ascii_reader.cpp" "conversion/CMakeFiles/conversion.dir/ascii_reader.cpp.o" "gcc" "conversion/CMakeFiles/conversion.dir/ascii_reader.cpp.o.d"
   "/work/wt/i15/conversion/ascii_writer.cpp" "conversion/CMakeFiles/conversion.dir/ascii_writer.cpp.o" "gcc" "conversion/CMakeFiles/conversion.dir/ascii_writer.cpp.o.d"
   "/work/wt/i15/conversion/conversion_job.cpp" "conversion/CMakeFiles/conversion.dir/conversion_job.cpp.o" "gcc" "conversion/CMakeFiles/conversion.dir/conversion_job.cpp.o.d"
+  "/work/wt/i15/conversion/file_system_posix.cpp" "conversion/CMakeFiles/conversion.dir/file_system_posix.cpp.o" "gcc" "conversion/CMakeFiles/conversion.dir/file_system_posix.cpp.o.d"
   "/work/wt/i15/conversion/header_scan.cpp" "conversion/CMakeFiles/conversion.dir/header_scan.cpp.o" "gcc" "conversion/CMakeFiles/conversion.dir/header_scan.cpp.o.d"
-  "/work/wt/i15/conversion/output_file.cpp" "conversion/CMakeFiles/conversion.dir/output_file.cpp.o" "gcc" "conversion/CMakeFiles/conversion.dir/output_file.cpp.o.d"
   "/work/wt/i15/conversion/trace_header.cpp" "conversion/CMakeFiles/conversion.dir/trace_header.cpp.o" "gcc" "conversion/CMakeFiles/conversion.dir/trace_header.cpp.o.d"
+  "/work/wt/i15/conversion/trace_paths.cpp" "conversion/CMakeFiles/conversion.dir/trace_paths.cpp.o" "gcc" "conversion/CMakeFiles/conversion.dir/trace_paths.cpp.o.d"
   )
 
 # Targets to which this target links.

@@ -124,7 +124,8 @@ conversion/CMakeFiles/conversion.dir/ascii_reader.cpp.o: \
  /usr/include/c++/12/bits/stl_bvector.h \
  /usr/include/c++/12/bits/vector.tcc \
  /work/wt/i15/conversion/ascii_writer.h /usr/include/c++/12/cstddef \
- /work/wt/i15/conversion/trace_header.h /usr/include/c++/12/algorithm \
+ /work/wt/i15/conversion/trace_header.h \
+ /work/wt/i15/conversion/trace_paths.h /usr/include/c++/12/algorithm \
  /usr/include/c++/12/bits/stl_algo.h \
  /usr/include/c++/12/bits/algorithmfwd.h \
  /usr/include/c++/12/bits/stl_heap.h \
@@ -141,4 +142,5 @@ conversion/CMakeFiles/conversion.dir/ascii_reader.cpp.o: \
  /usr/include/c++/12/stdexcept /usr/include/c++/12/exception \
  /usr/include/c++/12/bits/exception_ptr.h \
  /usr/include/c++/12/bits/cxxabi_init_exception.h \
- /usr/include/c++/12/typeinfo /usr/include/c++/12/bits/nested_exception.h
+ /usr/include/c++/12/typeinfo /usr/include/c++/12/bits/nested_exception.h \
+ /work/wt/i15/conversion/file_system.h

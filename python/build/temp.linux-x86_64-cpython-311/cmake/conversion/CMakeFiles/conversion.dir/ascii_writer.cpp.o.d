@@ -121,7 +121,8 @@ conversion/CMakeFiles/conversion.dir/ascii_writer.cpp.o: \
  /usr/include/x86_64-linux-gnu/bits/types/error_t.h \
  /usr/include/c++/12/bits/charconv.h \
  /usr/include/c++/12/bits/basic_string.tcc \
- /work/wt/i15/conversion/trace_header.h /usr/include/c++/12/algorithm \
+ /work/wt/i15/conversion/trace_header.h \
+ /work/wt/i15/conversion/trace_paths.h /usr/include/c++/12/algorithm \
  /usr/include/c++/12/bits/stl_algo.h \
  /usr/include/c++/12/bits/algorithmfwd.h \
  /usr/include/c++/12/bits/stl_heap.h \
@@ -131,8 +132,8 @@ conversion/CMakeFiles/conversion.dir/ascii_writer.cpp.o: \
  /usr/include/c++/12/bits/ranges_algobase.h \
  /usr/include/c++/12/bits/ranges_util.h \
  /usr/include/c++/12/pstl/glue_algorithm_defs.h \
- /usr/include/c++/12/pstl/execution_defs.h /usr/include/c++/12/charconv \
- /usr/include/c++/12/bit \
+ /usr/include/c++/12/pstl/execution_defs.h /usr/include/c++/12/bit \
+ /usr/include/c++/12/charconv \
  /usr/include/x86_64-linux-gnu/c++/12/bits/error_constants.h \
  /usr/include/c++/12/cmath /usr/include/math.h \
  /usr/include/x86_64-linux-gnu/bits/math-vector.h \

@@ -97,10 +97,38 @@ conversion/CMakeFiles/conversion.dir/trace_header.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/conversion.dir/trace_header.cpp.s"
 	cd /work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/conversion && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/i15/conversion/trace_header.cpp -o CMakeFiles/conversion.dir/trace_header.cpp.s
 
+conversion/CMakeFiles/conversion.dir/trace_paths.cpp.o: conversion/CMakeFiles/conversion.dir/flags.make
+conversion/CMakeFiles/conversion.dir/trace_paths.cpp.o: /work/wt/i15/conversion/trace_paths.cpp
+conversion/CMakeFiles/conversion.dir/trace_paths.cpp.o: conversion/CMakeFiles/conversion.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/CMakeFiles --progress-num=$(CMAKE_PROGRESS_3) "Building CXX object conversion/CMakeFiles/conversion.dir/trace_paths.cpp.o"
+	cd /work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/conversion && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT conversion/CMakeFiles/conversion.dir/trace_paths.cpp.o -MF CMakeFiles/conversion.dir/trace_paths.cpp.o.d -o CMakeFiles/conversion.dir/trace_paths.cpp.o -c /work/wt/i15/conversion/trace_paths.cpp
+
+conversion/CMakeFiles/conversion.dir/trace_paths.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/conversion.dir/trace_paths.cpp.i"
+	cd /work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/conversion && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/i15/conversion/trace_paths.cpp > CMakeFiles/conversion.dir/trace_paths.cpp.i
+
+conversion/CMakeFiles/conversion.dir/trace_paths.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/conversion.dir/trace_paths.cpp.s"
+	cd /work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/conversion && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/i15/conversion/trace_paths.cpp -o CMakeFiles/conversion.dir/trace_paths.cpp.s
+
+conversion/CMakeFiles/conversion.dir/file_system_posix.cpp.o: conversion/CMakeFiles/conversion.dir/flags.make
+conversion/CMakeFiles/conversion.dir/file_system_posix.cpp.o: /work/wt/i15/conversion/file_system_posix.cpp
+conversion/CMakeFiles/conversion.dir/file_system_posix.cpp.o: conversion/CMakeFiles/conversion.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object conversion/CMakeFiles/conversion.dir/file_system_posix.cpp.o"
+	cd /work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/conversion && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT conversion/CMakeFiles/conversion.dir/file_system_posix.cpp.o -MF CMakeFiles/conversion.dir/file_system_posix.cpp.o.d -o CMakeFiles/conversion.dir/file_system_posix.cpp.o -c /work/wt/i15/conversion/file_system_posix.cpp
+
+conversion/CMakeFiles/conversion.dir/file_system_posix.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/conversion.dir/file_system_posix.cpp.i"
+	cd /work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/conversion && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/i15/conversion/file_system_posix.cpp > CMakeFiles/conversion.dir/file_system_posix.cpp.i
+
+conversion/CMakeFiles/conversion.dir/file_system_posix.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/conversion.dir/file_system_posix.cpp.s"
+	cd /work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/conversion && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/i15/conversion/file_system_posix.cpp -o CMakeFiles/conversion.dir/file_system_posix.cpp.s
+
 conversion/CMakeFiles/conversion.dir/ascii_writer.cpp.o: conversion/CMakeFiles/conversion.dir/flags.make
 conversion/CMakeFiles/conversion.dir/ascii_writer.cpp.o: /work/wt/i15/conversion/ascii_writer.cpp
 conversion/CMakeFiles/conversion.dir/ascii_writer.cpp.o: conversion/CMakeFiles/conversion.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/CMakeFiles --progress-num=$(CMAKE_PROGRESS_3) "Building CXX object conversion/CMakeFiles/conversion.dir/ascii_writer.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Building CXX object conversion/CMakeFiles/conversion.dir/ascii_writer.cpp.o"
 	cd /work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/conversion && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT conversion/CMakeFiles/conversion.dir/ascii_writer.cpp.o -MF CMakeFiles/conversion.dir/ascii_writer.cpp.o.d -o CMakeFiles/conversion.dir/ascii_writer.cpp.o -c /work/wt/i15/conversion/ascii_writer.cpp
 
 conversion/CMakeFiles/conversion.dir/ascii_writer.cpp.i: cmake_force
@@ -114,7 +142,7 @@ conversion/CMakeFiles/conversion.dir/ascii_writer.cpp.s: cmake_force
 conversion/CMakeFiles/conversion.dir/ascii_reader.cpp.o: conversion/CMakeFiles/conversion.dir/flags.make
 conversion/CMakeFiles/conversion.dir/ascii_reader.cpp.o: /work/wt/i15/conversion/ascii_reader.cpp
 conversion/CMakeFiles/conversion.dir/ascii_reader.cpp.o: conversion/CMakeFiles/conversion.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object conversion/CMakeFiles/conversion.dir/ascii_reader.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Building CXX object conversion/CMakeFiles/conversion.dir/ascii_reader.cpp.o"
 	cd /work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/conversion && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT conversion/CMakeFiles/conversion.dir/ascii_reader.cpp.o -MF CMakeFiles/conversion.dir/ascii_reader.cpp.o.d -o CMakeFiles/conversion.dir/ascii_reader.cpp.o -c /work/wt/i15/conversion/ascii_reader.cpp
 
 conversion/CMakeFiles/conversion.dir/ascii_reader.cpp.i: cmake_force
@@ -125,24 +153,10 @@ conversion/CMakeFiles/conversion.dir/ascii_reader.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/conversion.dir/ascii_reader.cpp.s"
 	cd /work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/conversion && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/i15/conversion/ascii_reader.cpp -o CMakeFiles/conversion.dir/ascii_reader.cpp.s
 
-conversion/CMakeFiles/conversion.dir/output_file.cpp.o: conversion/CMakeFiles/conversion.dir/flags.make
-conversion/CMakeFiles/conversion.dir/output_file.cpp.o: /work/wt/i15/conversion/output_file.cpp
-conversion/CMakeFiles/conversion.dir/output_file.cpp.o: conversion/CMakeFiles/conversion.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Building CXX object conversion/CMakeFiles/conversion.dir/output_file.cpp.o"
-	cd /work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/conversion && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT conversion/CMakeFiles/conversion.dir/output_file.cpp.o -MF CMakeFiles/conversion.dir/output_file.cpp.o.d -o CMakeFiles/conversion.dir/output_file.cpp.o -c /work/wt/i15/conversion/output_file.cpp
-
-conversion/CMakeFiles/conversion.dir/output_file.cpp.i: cmake_force
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/conversion.dir/output_file.cpp.i"
-	cd /work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/conversion && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/wt/i15/conversion/output_file.cpp > CMakeFiles/conversion.dir/output_file.cpp.i
-
-conversion/CMakeFiles/conversion.dir/output_file.cpp.s: cmake_force
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/conversion.dir/output_file.cpp.s"
-	cd /work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/conversion && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/wt/i15/conversion/output_file.cpp -o CMakeFiles/conversion.dir/output_file.cpp.s
-
 conversion/CMakeFiles/conversion.dir/conversion_job.cpp.o: conversion/CMakeFiles/conversion.dir/flags.make
 conversion/CMakeFiles/conversion.dir/conversion_job.cpp.o: /work/wt/i15/conversion/conversion_job.cpp
 conversion/CMakeFiles/conversion.dir/conversion_job.cpp.o: conversion/CMakeFiles/conversion.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Building CXX object conversion/CMakeFiles/conversion.dir/conversion_job.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/CMakeFiles --progress-num=$(CMAKE_PROGRESS_7) "Building CXX object conversion/CMakeFiles/conversion.dir/conversion_job.cpp.o"
 	cd /work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/conversion && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT conversion/CMakeFiles/conversion.dir/conversion_job.cpp.o -MF CMakeFiles/conversion.dir/conversion_job.cpp.o.d -o CMakeFiles/conversion.dir/conversion_job.cpp.o -c /work/wt/i15/conversion/conversion_job.cpp
 
 conversion/CMakeFiles/conversion.dir/conversion_job.cpp.i: cmake_force
@@ -157,28 +171,30 @@ conversion/CMakeFiles/conversion.dir/conversion_job.cpp.s: cmake_force
 conversion_OBJECTS = \
 "CMakeFiles/conversion.dir/header_scan.cpp.o" \
 "CMakeFiles/conversion.dir/trace_header.cpp.o" \
+"CMakeFiles/conversion.dir/trace_paths.cpp.o" \
+"CMakeFiles/conversion.dir/file_system_posix.cpp.o" \
 "CMakeFiles/conversion.dir/ascii_writer.cpp.o" \
 "CMakeFiles/conversion.dir/ascii_reader.cpp.o" \
-"CMakeFiles/conversion.dir/output_file.cpp.o" \
 "CMakeFiles/conversion.dir/conversion_job.cpp.o"
 
 # External object files for target conversion
 conversion_EXTERNAL_OBJECTS =
 
-conversion/libconversion.a: conversion/CMakeFiles/conversion.dir/header_scan.cpp.o
-conversion/libconversion.a: conversion/CMakeFiles/conversion.dir/trace_header.cpp.o
-conversion/libconversion.a: conversion/CMakeFiles/conversion.dir/ascii_writer.cpp.o
-conversion/libconversion.a: conversion/CMakeFiles/conversion.dir/ascii_reader.cpp.o
-conversion/libconversion.a: conversion/CMakeFiles/conversion.dir/output_file.cpp.o
-conversion/libconversion.a: conversion/CMakeFiles/conversion.dir/conversion_job.cpp.o
-conversion/libconversion.a: conversion/CMakeFiles/conversion.dir/build.make
-conversion/libconversion.a: conversion/CMakeFiles/conversion.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/CMakeFiles --progress-num=$(CMAKE_PROGRESS_7) "Linking CXX static library libconversion.a"
+conversion/libcorvane-trace.a: conversion/CMakeFiles/conversion.dir/header_scan.cpp.o
+conversion/libcorvane-trace.a: conversion/CMakeFiles/conversion.dir/trace_header.cpp.o
+conversion/libcorvane-trace.a: conversion/CMakeFiles/conversion.dir/trace_paths.cpp.o
+conversion/libcorvane-trace.a: conversion/CMakeFiles/conversion.dir/file_system_posix.cpp.o
+conversion/libcorvane-trace.a: conversion/CMakeFiles/conversion.dir/ascii_writer.cpp.o
+conversion/libcorvane-trace.a: conversion/CMakeFiles/conversion.dir/ascii_reader.cpp.o
+conversion/libcorvane-trace.a: conversion/CMakeFiles/conversion.dir/conversion_job.cpp.o
+conversion/libcorvane-trace.a: conversion/CMakeFiles/conversion.dir/build.make
+conversion/libcorvane-trace.a: conversion/CMakeFiles/conversion.dir/link.txt
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/CMakeFiles --progress-num=$(CMAKE_PROGRESS_8) "Linking CXX static library libcorvane-trace.a"
 	cd /work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/conversion && $(CMAKE_COMMAND) -P CMakeFiles/conversion.dir/cmake_clean_target.cmake
 	cd /work/wt/i15/python/build/temp.linux-x86_64-cpython-311/cmake/conversion && $(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/conversion.dir/link.txt --verbose=$(VERBOSE)
 
 # Rule to build all files generated by this target.
-conversion/CMakeFiles/conversion.dir/build: conversion/libconversion.a
+conversion/CMakeFiles/conversion.dir/build: conversion/libcorvane-trace.a
 .PHONY : conversion/CMakeFiles/conversion.dir/build
 
 conversion/CMakeFiles/conversion.dir/clean:

@@ -1,3 +1,3 @@
 file(REMOVE_RECURSE
-  "libconversion.a"
+  "libcorvane-trace.a"
 )

@@ -6,5 +6,5 @@ CXX_DEFINES = -Dcorvane_trace_native_EXPORTS
 
 CXX_INCLUDES = -I/work/wt/i15/conversion -isystem /usr/include/python3.11 -isystem /usr/lib/python3/dist-packages/pybind11/include
 
-CXX_FLAGS = -O3 -DNDEBUG -fPIC -fvisibility=hidden -Wall -Wextra -Wpedantic -Wshadow -flto -fno-fat-lto-objects -std=c++20
+CXX_FLAGS = -O3 -DNDEBUG -fPIC -fvisibility=hidden -Wall -Wextra -Wpedantic -Wshadow -std=c++20
 

@@ -394,4 +394,6 @@ python/CMakeFiles/corvane_trace_native.dir/src/native.cpp.o: \
  /work/wt/i15/conversion/ascii_reader.h \
  /work/wt/i15/conversion/ascii_writer.h \
  /work/wt/i15/conversion/trace_header.h \
- /work/wt/i15/conversion/conversion_job.h
+ /work/wt/i15/conversion/trace_paths.h \
+ /work/wt/i15/conversion/conversion_job.h \
+ /work/wt/i15/conversion/file_system.h /work/wt/i15/conversion/messages.h
