@@ -51,7 +51,10 @@ fs::path PathOf(const std::string& text) { return fs::path(std::u8string(text.be
 
 std::string AbsolutePath(const std::string& given) {
     if (given.empty()) return given;
-    return files::AbsolutePath(given);
+    // dat2asc never changes its current folder: it is asked for once, not
+    // for every trace.
+    static const std::string current = files::AbsolutePath("");
+    return files::AbsolutePathFrom(current, given);
 }
 
 TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, bool recursive,
@@ -70,4 +73,4 @@ TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, boo
     return list;
 }
 
-std::string OutputPathOf(const TraceInput& input) { return OutputPathFor(input.given, input.outputDir); }
+std::string OutputPathOf(const TraceInput& input) { return OutputPathFor(AbsolutePath(input.given), input.outputDir); }

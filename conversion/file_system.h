@@ -30,6 +30,12 @@ std::string NameKey(std::string_view name);
 // path itself when that fails. Not yet lexically normal.
 std::string AbsolutePath(std::string_view path);
 
+// The same against a current folder the caller asked for once
+// (AbsolutePath("")), for a caller that makes many paths absolute and never
+// changes its folder meanwhile. An empty current folder: path itself.
+// (On Windows, where no system call is saved, current is not used.)
+std::string AbsolutePathFrom(std::string_view current, std::string_view path);
+
 // An open folder, or the reason it could not be opened. Move-only; closed
 // with the object.
 class Folder {

@@ -144,6 +144,12 @@ std::string AbsolutePath(std::string_view path) {
         folder.resize(folder.size() * 2);
     }
     folder.resize(folder.find('\0'));
+    return AbsolutePathFrom(folder, path);
+}
+
+std::string AbsolutePathFrom(std::string_view current, std::string_view path) {
+    if ((!path.empty() && path.front() == '/') || current.empty()) return std::string(path);
+    std::string folder(current);
     if (path.empty()) return folder;
     if (folder.back() != '/') folder.push_back('/');
     folder.append(path);

@@ -117,6 +117,8 @@ std::string AbsolutePath(std::string_view path) {
     return Narrow(full);
 }
 
+std::string AbsolutePathFrom(std::string_view, std::string_view path) { return AbsolutePath(path); }
+
 Folder Folder::Failed(int error) {
     Folder folder;
     folder.error_ = error == 0 ? EIO : error;
