@@ -1,24 +1,10 @@
-// Running a batch of conversions on several threads so that it leaves the
-// same files on disk as a serial run.
+// Running a batch of conversions on several threads. No two inputs of a
+// batch write one file (CollectTraceInputs fails the later of a pair), so
+// the order they run in changes nothing on disk.
 #pragma once
 
 #include <cstddef>
 #include <functional>
-#include <vector>
-
-#include "trace_inputs.h"
-
-// Inputs grouped by the .ASC they write: the inputs of group g are
-// order[begin[g]] .. order[begin[g + 1] - 1], in input order; groups are in
-// the order of their first input. An input whose name yields no .ASC forms
-// a group of its own.
-struct OutputGroups {
-    std::vector<std::size_t> order;
-    std::vector<std::size_t> begin;  // one more than there are groups
-    std::size_t size() const { return begin.empty() ? 0 : begin.size() - 1; }
-};
-
-OutputGroups GroupByOutput(const std::vector<TraceInput>& inputs);
 
 // Calls task(0) .. task(count - 1), each once, on up to `workers` threads
 // that take the next index as they become free, until stopped() is true.

@@ -34,13 +34,14 @@ void BatchReport::Finish(std::size_t index, Outcome outcome, std::string out, st
     const std::lock_guard lock(mutex_);
     done_[index] = true;
     if (!out.empty() || !err.empty()) waiting_[index] = Texts{std::move(out), std::move(err)};
-    if (outcome != Outcome::Cancelled) ++doneCount_;
+    if (outcome == Outcome::Noted) ++noted_;
+    if (outcome != Outcome::Cancelled && outcome != Outcome::Noted) ++doneCount_;
     if (outcome == Outcome::Converted) ++converted_;
     if (outcome == Outcome::UpToDate) ++upToDate_;
     if (outcome == Outcome::Described) ++described_;
     if (outcome == Outcome::Failed) ++failed_;
     PrintReady();
-    DrawProgress(doneCount_ == total_);
+    DrawProgress(doneCount_ == Files());
 }
 
 void BatchReport::Close() {
@@ -53,7 +54,7 @@ void BatchReport::Close() {
 std::string BatchReport::Summary() const {
     const std::lock_guard lock(mutex_);
     std::string line = "dat2asc: ";
-    line.append(std::to_string(total_)).append(total_ == 1 ? " file: " : " files: ");
+    line.append(std::to_string(Files())).append(Files() == 1 ? " file: " : " files: ");
     if (described_ > 0) {
         line.append(std::to_string(described_)).append(" described, ");
     } else {
@@ -69,8 +70,8 @@ std::string BatchReport::Interrupted(const char* signalName) const {
     const std::lock_guard lock(mutex_);
     std::string line = "dat2asc: interrupted by ";
     line.append(signalName).append(": ");
-    line.append(std::to_string(converted_)).append(" of ").append(std::to_string(total_));
-    line.append(total_ == 1 ? " file converted" : " files converted");
+    line.append(std::to_string(converted_)).append(" of ").append(std::to_string(Files()));
+    line.append(Files() == 1 ? " file converted" : " files converted");
     if (failed_ > 0) line.append(", ").append(std::to_string(failed_)).append(" failed");
     line.push_back('\n');
     return line;
@@ -101,7 +102,7 @@ void BatchReport::DrawProgress(bool force) {
     if (!force && progressShown_ && now - lastDrawn_ < kProgressInterval) return;
     lastDrawn_ = now;
     std::string line = "\rdat2asc: ";
-    line.append(std::to_string(doneCount_)).append(" of ").append(std::to_string(total_)).append(" files done");
+    line.append(std::to_string(doneCount_)).append(" of ").append(std::to_string(Files())).append(" files done");
     if (failed_ > 0) line.append(", ").append(std::to_string(failed_)).append(" failed");
     progressWidth_ = line.size() - 1;
     Write(stderr, line);

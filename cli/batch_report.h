@@ -12,8 +12,10 @@
 
 class BatchReport {
 public:
-    // Described: shown by --info, which converts nothing.
-    enum class Outcome { Converted, UpToDate, Described, Failed, Cancelled };
+    // Described: shown by --info, which converts nothing. Noted: no trace,
+    // only a line to print in its place (a folder without traces), which
+    // counts as no file.
+    enum class Outcome { Converted, UpToDate, Described, Failed, Cancelled, Noted };
 
     BatchReport(std::size_t total, bool showProgress);
 
@@ -41,6 +43,7 @@ private:
         std::string err;
     };
 
+    std::size_t Files() const { return total_ - noted_; }  // under the lock
     void PrintReady();
     void DrawProgress(bool force);
     void EraseProgress();
@@ -56,6 +59,7 @@ private:
     std::size_t upToDate_ = 0;
     std::size_t described_ = 0;
     std::size_t failed_ = 0;
+    std::size_t noted_ = 0;
     bool showProgress_;
     bool progressShown_ = false;
     std::size_t progressWidth_ = 0;

@@ -27,6 +27,7 @@
 #include "resource_limits.h"
 #include "stdout_mode.h"
 #include "trace_inputs.h"
+#include "trace_paths.h"
 #include "update_check.h"
 
 namespace fs = std::filesystem;
@@ -61,18 +62,29 @@ std::string CheckOutputDir(std::string& dir) {
     return {};
 }
 
-void MakeFolderFor(std::string_view target) {
-    std::error_code ignored;  // a folder that cannot be made shows as the file not being created
-    fs::create_directories(PathOf(std::string(target)).parent_path(), ignored);
+// Lets go of the folders an input holds by handle, once it is done.
+struct FolderUse {
+    const TraceInput& input;
+    ~FolderUse() {
+        if (input.folder) input.folder->Release();
+        if (input.outputFolder) input.outputFolder->Release();
+    }
+};
+
+// An input that failed, or is only noted, before any conversion.
+bool FinishedAsNoted(const TraceInput& input, std::size_t index, BatchReport& report) {
+    if (input.kind == TraceInput::Kind::Trace) return false;
+    report.Finish(index, input.kind == TraceInput::Kind::Failed ? BatchReport::Outcome::Failed
+                                                                : BatchReport::Outcome::Noted,
+                  {}, ErrorLine(input.given, input.note, input.systemError));
+    return true;
 }
 
-// The output path as -v prints it: absolute, without "." or ".." parts.
-std::string NormalPath(std::string_view target) {
-    const std::u8string normal = PathOf(std::string(target)).lexically_normal().u8string();
-    return std::string(normal.begin(), normal.end());
-}
+std::string FailureLine(const std::string& given, const ConversionFailure& failure);
 
 void ConvertOne(const TraceInput& input, std::size_t index, const Options& options, BatchReport& report) {
+    const FolderUse use{input};
+    if (FinishedAsNoted(input, index, report)) return;
     const bool verbose = options.verbose;
     if (options.update && OutputUpToDate(AbsolutePath(input.given), OutputPathOf(input))) {
         report.Finish(index, BatchReport::Outcome::UpToDate,
@@ -83,25 +95,44 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
     std::string err;
     BatchReport::Outcome outcome = BatchReport::Outcome::Failed;
     try {
+        // A folder below -o that cannot be had gets a line of its own
+        // instead of "Unable to open a new file".
+        std::string folderProblem;
         ConversionObserver observer;
         observer.ShowTarget = [&](std::string_view target) {
-            if (!input.outputDir.empty()) MakeFolderFor(target);
-            if (verbose) out.append(ShellEscaped(input.given)).append(" -> ").append(ShellEscaped(NormalPath(target))).append("\n");
+            if (verbose) {
+                out.append(ShellEscaped(input.given)).append(" -> ");
+                out.append(ShellEscaped(LexicallyNormal(target))).append("\n");
+            }
         };
         observer.Cancelled = [] { return interruption::Requested(); };
-        ConversionFailure failure;
         // Each worker thread keeps its own buffers and open folders.
         thread_local ConversionWorkspace workspace;
         std::string path = AbsolutePath(input.given);
-        if (ConvertTraceFile(path, observer, input.outputDir, &failure, &workspace)) {
+        const std::string outputDir = AbsolutePath(input.outputDir);
+        OutputPlace place{outputDir, {}};
+        if (input.outputFolder) {
+            place.open = [&]() -> const files::Folder& {
+                const files::Folder& folder = input.outputFolder->Acquire();
+                if (!folder.IsOpen()) folderProblem = FolderProblem(input.outputFolder->path(), folder.error());
+                return folder;
+            };
+        }
+        // A trace found by a scan is read through its folder's handle; one
+        // named by the user through the folder its path names now.
+        const files::Folder* folder = input.folder ? &input.folder->Acquire() : nullptr;
+        ConversionFailure failure;
+        if (folder != nullptr && !folder->IsOpen()) {
+            err = ErrorLine(input.given, FolderProblem(input.folder->path(), folder->error()));
+        } else if (folder != nullptr ? ConvertTraceFileAt(*folder, path, place, observer, &failure, &workspace)
+                                     : ConvertTraceFileTo(path, place, observer, &failure, &workspace)) {
             outcome = BatchReport::Outcome::Converted;
         } else if (failure.failure == Failure::Cancelled) {
             outcome = BatchReport::Outcome::Cancelled;
+        } else if (!folderProblem.empty()) {
+            err = ErrorLine(input.given, folderProblem);
         } else {
-            const Message& message = MessageOf(failure.failure);
-            std::string detail(message.caption);
-            detail.append(": ").append(message.text);
-            err = ErrorLine(input.given, detail, failure.systemError);
+            err = FailureLine(input.given, failure);
         }
     } catch (const std::exception& e) {
         err = ErrorLine(input.given, e.what());
@@ -120,6 +151,8 @@ std::string FailureLine(const std::string& given, const ConversionFailure& failu
 }
 
 void DescribeOne(const TraceInput& input, std::size_t index, BatchReport& report) {
+    const FolderUse use{input};
+    if (FinishedAsNoted(input, index, report)) return;
     TraceInfoResult result = DescribeTrace(input);
     const bool failed = result.failure.failure != Failure::None;
     std::string err = failed ? FailureLine(input.given, result.failure) : std::string();
@@ -129,17 +162,29 @@ void DescribeOne(const TraceInput& input, std::size_t index, BatchReport& report
 
 // -c: the one trace the inputs name, on the standard output.
 int ConvertOneToStdout(const TraceInputList& list) {
-    if (list.inputs.size() != 1) {
-        std::fprintf(stderr, "dat2asc: -c converts exactly one trace, and %zu were given\n", list.inputs.size());
+    const TraceInput* trace = nullptr;
+    std::size_t traces = 0;
+    bool failed = false;
+    for (const TraceInput& input : list.inputs) {
+        if (input.kind == TraceInput::Kind::Trace) {
+            trace = &input;
+            ++traces;
+            continue;
+        }
+        std::fputs(ErrorLine(input.given, input.note, input.systemError).c_str(), stderr);
+        failed = failed || input.kind == TraceInput::Kind::Failed;
+    }
+    if (traces != 1) {
+        std::fprintf(stderr, "dat2asc: -c converts exactly one trace, and %zu were given\n", traces);
         return kUsageError;
     }
-    const StdoutResult result = ConvertToStdout(list.inputs.front());
+    const StdoutResult result = ConvertToStdout(*trace);
     if (result.status == StdoutResult::Status::PipeClosed) return kSomeFailed;
     if (result.status == StdoutResult::Status::Failed) {
-        std::fputs(FailureLine(list.inputs.front().given, result.failure).c_str(), stderr);
+        std::fputs(FailureLine(trace->given, result.failure).c_str(), stderr);
         return kSomeFailed;
     }
-    return list.failures.empty() ? kAllConverted : kSomeFailed;
+    return failed ? kSomeFailed : kAllConverted;
 }
 
 bool StderrIsTerminal() {
@@ -160,27 +205,22 @@ int Run(const Options& options) {
             return kUsageError;
         }
     }
-    const TraceInputList list = CollectTraceInputs(paths, options.recursive, PathOf(options.outputDir));
-    for (const std::string& failure : list.failures) std::fprintf(stderr, "dat2asc: %s\n", failure.c_str());
-    std::fflush(stderr);
+    const TraceInputList list = CollectTraceInputs(paths, options.recursive, options.outputDir);
     if (options.toStdout) return ConvertOneToStdout(list);
 
-    const OutputGroups groups = GroupByOutput(list.inputs);
+    // No two inputs write one file (the later of a pair fails), so they run
+    // in any order and leave what a serial run leaves.
     const bool onTerminal = !options.quiet && StderrIsTerminal();
     const unsigned jobs = JobsWithinDescriptorLimit(options.jobs);
     BatchReport report(list.inputs.size(), onTerminal);
     interruption::BeginConversions();
     RunInParallel(
-        groups.size(), jobs,
-        [&](std::size_t group) {
-            // Inputs that write the same .ASC run one after another, as in a serial run.
-            for (std::size_t k = groups.begin[group]; k < groups.begin[group + 1]; ++k) {
-                const std::size_t index = groups.order[k];
-                if (options.info) {
-                    DescribeOne(list.inputs[index], index, report);
-                } else {
-                    ConvertOne(list.inputs[index], index, options, report);
-                }
+        list.inputs.size(), jobs,
+        [&](std::size_t index) {
+            if (options.info) {
+                DescribeOne(list.inputs[index], index, report);
+            } else {
+                ConvertOne(list.inputs[index], index, options, report);
             }
         },
         interruption::Requested);
@@ -196,7 +236,7 @@ int Run(const Options& options) {
         const std::string line = report.Summary();
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
-    return report.failed() == 0 && list.failures.empty() ? kAllConverted : kSomeFailed;
+    return report.failed() == 0 ? kAllConverted : kSomeFailed;
 }
 
 // What the parser cannot check: that there is something to convert, and

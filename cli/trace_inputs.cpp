@@ -1,8 +1,12 @@
 #include "trace_inputs.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
+#include <unordered_map>
 
+#include "diagnostics.h"
 #include "file_system.h"
 #include "trace_paths.h"
 
@@ -10,38 +14,92 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void CollectFolder(const fs::path& folder, const fs::path& outputDir, bool recursive,
-                   TraceInputList* list) {
-    // Names only, not directory entries: a batch can hold many thousands.
-    struct Entry {
-        std::string name;
-        bool isFolder;
-    };
-    std::vector<Entry> entries;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code ignored;
-        const fs::path name = it->path().filename();
-        // Linked folders are not entered: they could lead back up the tree.
-        if (it->is_directory(ignored)) {
-            if (recursive && !it->is_symlink(ignored)) entries.push_back({name.string(), true});
-        } else if (it->is_regular_file(ignored) && HasTraceExtension(name.string())) {
-            entries.push_back({name.string(), false});
-        }
-    }
-    if (error) {
-        list->failures.push_back(folder.string() + ": " + error.message());
+struct Collector {
+    bool recursive;
+    std::string outputDir;  // as given
+    TraceInputList* list;
+    std::size_t found = 0;  // traces and failures in the argument being scanned
+};
+
+void AddProblem(Collector& c, TraceInput::Kind kind, std::string given, std::string note, int error) {
+    TraceInput input;
+    input.kind = kind;
+    input.given = std::move(given);
+    input.note = std::move(note);
+    input.systemError = error;
+    c.list->inputs.push_back(std::move(input));
+    ++c.found;
+}
+
+// A .DAT name that is not a folder is a trace to try: a link to a file is
+// followed when it is read, and a dangling link, FIFO or device fails there
+// with its reason rather than being passed over.
+bool IsTraceEntry(const files::FolderEntry& entry) {
+    if (!HasTraceExtension(entry.name)) return false;
+    if (entry.kind == files::EntryKind::Folder) return false;
+    return !(entry.kind == files::EntryKind::Link && entry.target == files::EntryKind::Folder);
+}
+
+void ScanFolder(Collector& c, const std::shared_ptr<TreeFolder>& folder,
+                const std::shared_ptr<TreeFolder>& mirror) {
+    const files::Folder& handle = folder->OpenForScan();
+    std::vector<files::FolderEntry> entries;
+    const int error = handle.IsOpen() ? files::ListFolder(handle, &entries) : handle.error();
+    if (error != 0) {
+        folder->ScanDone();
+        // A sub-folder swapped since its parent was listed says so; any
+        // other folder that cannot be listed, why.
+        const bool swapped = error == ELOOP || error == ENOTDIR || error == kOtherFolder;
+        AddProblem(c, TraceInput::Kind::Failed, folder->path(),
+                   swapped ? FolderProblem(folder->path(), error) : "the folder cannot be read", swapped ? 0 : error);
         return;
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    std::sort(entries.begin(), entries.end(),
+              [](const files::FolderEntry& a, const files::FolderEntry& b) { return a.name < b.name; });
 
-    for (const Entry& entry : entries) {
-        if (entry.isFolder) {
-            CollectFolder(folder / PathOf(entry.name), outputDir.empty() ? fs::path() : outputDir / PathOf(entry.name),
-                          recursive, list);
-        } else {
-            list->inputs.push_back({(folder / PathOf(entry.name)).string(), outputDir.string()});
+    for (const files::FolderEntry& entry : entries) {
+        // Linked folders are not entered: they could lead back up the tree.
+        if (entry.kind == files::EntryKind::Folder) {
+            if (!c.recursive) continue;
+            ScanFolder(c, TreeFolder::Child(folder, entry.name), mirror ? TreeFolder::Child(mirror, entry.name) : mirror);
+            continue;
         }
+        if (!IsTraceEntry(entry)) continue;
+        TraceInput input;
+        input.given = folder->path();
+        if (!IsFolderSeparator(input.given.back())) input.given.push_back('/');
+        input.given += entry.name;
+        input.folder = folder;
+        folder->AddUser();
+        if (mirror) {
+            input.outputDir = mirror->path();
+            input.outputFolder = mirror;
+            mirror->AddUser();
+        }
+        c.list->inputs.push_back(std::move(input));
+        ++c.found;
+    }
+    folder->ScanDone();
+}
+
+// Later inputs writing the output of an earlier one fail, naming it.
+void MarkCollisions(TraceInputList* list) {
+    std::unordered_map<std::string, std::size_t> firstWriter;
+    for (std::size_t i = 0; i < list->inputs.size(); ++i) {
+        TraceInput& input = list->inputs[i];
+        if (input.kind != TraceInput::Kind::Trace) continue;
+        const std::string output = OutputPathOf(input);
+        if (output.empty()) continue;
+        const auto [first, isNew] = firstWriter.try_emplace(OutputPathKey(output), i);
+        if (isNew) continue;
+        const TraceInput& earlier = list->inputs[first->second];
+        input.kind = TraceInput::Kind::Failed;
+        input.note = "same output as " + ShellEscaped(earlier.given) + ": " +
+                     ShellEscaped(AsciiPathFor(earlier.given, earlier.outputDir));
+        if (input.folder) input.folder->Release();
+        if (input.outputFolder) input.outputFolder->Release();
+        input.folder.reset();
+        input.outputFolder.reset();
     }
 }
 
@@ -57,19 +115,42 @@ std::string AbsolutePath(const std::string& given) {
     return files::AbsolutePathFrom(current, given);
 }
 
+std::string FolderProblem(const std::string& path, int error) {
+    switch (error) {
+        case ELOOP: return ShellEscaped(path) + ": a link where a folder was, not followed";
+        case ENOTDIR: return ShellEscaped(path) + ": not a folder";
+        case kOtherFolder: return ShellEscaped(path) + ": another folder in place of the one found, not entered";
+        default: return ShellEscaped(path) + ": the folder cannot be opened (" + std::strerror(error) + ")";
+    }
+}
+
 TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, bool recursive,
-                                  const fs::path& outputDir) {
-    const fs::path absoluteOutput = outputDir.empty() ? fs::path() : PathOf(AbsolutePath(outputDir.string()));
+                                  const std::string& outputDir) {
     TraceInputList list;
+    Collector c{recursive, outputDir, &list};
+    const std::shared_ptr<TreeFolder> outputRoot =
+        outputDir.empty() ? nullptr : TreeFolder::Root(outputDir, TreeFolder::Role::Mirror);
     for (const std::string& argument : arguments) {
         std::error_code ignored;
         if (!argument.empty() && fs::is_directory(PathOf(argument), ignored)) {
-            CollectFolder(PathOf(argument), absoluteOutput, recursive, &list);
-        } else {
-            // Anything else goes to the conversion, which reports what is wrong with it.
-            list.inputs.push_back({argument, absoluteOutput.string()});
+            c.found = 0;
+            ScanFolder(c, TreeFolder::Root(argument, TreeFolder::Role::Scanned), outputRoot);
+            // Nothing to do is no failure, but worth a word: the user may
+            // have named the wrong folder.
+            if (c.found == 0) AddProblem(c, TraceInput::Kind::Warning, argument, "no .DAT files", 0);
+            continue;
         }
+        // Anything else goes to the conversion, which reports what is wrong with it.
+        TraceInput input;
+        input.given = argument;
+        if (outputRoot) {
+            input.outputDir = outputDir;
+            input.outputFolder = outputRoot;
+            outputRoot->AddUser();
+        }
+        list.inputs.push_back(std::move(input));
     }
+    MarkCollisions(&list);
     return list;
 }
 

@@ -1,29 +1,50 @@
 // The traces a command line names: each file argument as given, and the
-// .DAT files (any letter case) found in each folder argument.
+// .DAT files (any letter case) found in each folder argument, with what is
+// wrong with an input before any conversion (a folder that cannot be read,
+// two inputs writing one .ASC) at its place in input order.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "folder_tree.h"
+
 struct TraceInput {
-    std::string given;      // as typed, or the folder argument joined with the name found
-    std::string outputDir;  // where the .ASC goes; empty: beside the input
+    enum class Kind {
+        Trace,    // to convert
+        Failed,   // not converted: note says why; counts as a failure
+        Warning,  // no trace, only note to print: not a failure
+    };
+    Kind kind = Kind::Trace;
+    std::string given;      // as typed, or the folder argument joined with the path found below it
+    std::string outputDir;  // where the .ASC goes, as the user would write it; empty: beside the input
+    // Found by a folder scan: the folder it is read from, by handle.
+    std::shared_ptr<TreeFolder> folder;
+    // With -o: the folder the output goes to, by handle (made when needed).
+    std::shared_ptr<TreeFolder> outputFolder;
+    // For Failed and Warning: the line's detail (ErrorLine), its paths
+    // already shell-escaped, and the system's error number behind it (0: none).
+    std::string note;
+    int systemError = 0;
 };
 
 struct TraceInputList {
     std::vector<TraceInput> inputs;
-    std::vector<std::string> failures;  // "<folder>: <reason>" for folders that could not be read
 };
 
 // Files are taken in argument order; the files of a folder in name order,
 // each sub-folder's (with recursive) at its place in that order. With an
 // outputDir, a file found in a sub-folder of a folder argument has its
 // output in the same sub-folder below outputDir, so that equally named
-// traces of different sub-folders do not overwrite each other.
+// traces of different sub-folders do not overwrite each other. Of inputs
+// whose outputs are the same file, the first converts and each later one
+// fails naming it.
 TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, bool recursive,
-                                  const std::filesystem::path& outputDir);
+                                  const std::string& outputDir);
 
 // A path from the program's own 8-bit text, which is UTF-8 (on Windows
 // through the manifest's code page). Built from a plain std::string there,
@@ -39,3 +60,9 @@ std::string AbsolutePath(const std::string& given);
 // and lexically normal, so that two inputs writing the same file compare
 // equal; empty when the name is refused (then nothing is written).
 std::string OutputPathOf(const TraceInput& input);
+
+// What an input's line says when the folder it is read from or written to
+// (at path) cannot be had: a link or a file where the folder was, another
+// folder in its place, or else that it cannot be opened and the system's
+// reason.
+std::string FolderProblem(const std::string& path, int error);

@@ -82,8 +82,7 @@ bool Convert(const files::Folder* inputFolder, std::string& path, const OutputPl
         files::Folder outputFolder;
         const files::Folder* target = inputFolder;
         if (output.open) {
-            outputFolder = output.open();
-            target = &outputFolder;
+            target = &output.open();
         } else if (!output.dir.empty()) {
             target = &OpenedFolder(output.dir, workspace ? &workspace->output : nullptr, &outputFolder);
         }
@@ -202,6 +201,11 @@ ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder&
 bool ConvertTraceFile(std::string& path, const ConversionObserver& observer, std::string_view outputDir,
                       ConversionFailure* failure, ConversionWorkspace* workspace) {
     return Convert(nullptr, path, OutputPlace{outputDir, {}}, observer, failure, workspace);
+}
+
+bool ConvertTraceFileTo(std::string& path, const OutputPlace& output, const ConversionObserver& observer,
+                        ConversionFailure* failure, ConversionWorkspace* workspace) {
+    return Convert(nullptr, path, output, observer, failure, workspace);
 }
 
 bool ConvertTraceFileAt(const files::Folder& inputFolder, std::string& path, const OutputPlace& output,

@@ -100,13 +100,18 @@ bool ConvertTraceFile(std::string& path, const ConversionObserver& observer, std
 struct OutputPlace {
     // The folder as shown in the output path; empty: the input's own.
     std::string_view dir;
-    // Opens the output folder, called only once every check has passed and
-    // after ShowTarget (so a folder is made only for an output written).
-    // When empty, dir is opened as given, or the input's folder used. A
-    // folder that is not open fails the conversion with "Unable to open a
-    // new file" and the folder's error.
-    std::function<files::Folder()> open;
+    // The output folder, asked for only once every check has passed and
+    // after ShowTarget (so that a folder is made only for an output that is
+    // written); it must stay open until the conversion returns. When empty,
+    // dir is opened as given, or the input's folder used. A folder that is
+    // not open fails the conversion with "Unable to open a new file" and the
+    // folder's error.
+    std::function<const files::Folder&()> open;
 };
+
+// ConvertTraceFile with the output going where output says.
+bool ConvertTraceFileTo(std::string& path, const OutputPlace& output, const ConversionObserver& observer,
+                        ConversionFailure* failure = nullptr, ConversionWorkspace* workspace = nullptr);
 
 // ConvertTraceFile for the trace named by path's file name inside the open
 // folder inputFolder, which path (as shown, and read for the channel

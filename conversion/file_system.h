@@ -75,7 +75,8 @@ Folder OpenFolder(std::string_view path);
 Folder OpenFolderOf(std::string_view path);
 
 // Opens the folder name inside parent. With followLinks false a link there
-// is not followed: the call fails (ELOOP or ENOTDIR) instead.
+// is not followed: the call fails with ELOOP instead (ENOTDIR: something
+// else than a folder stands there).
 Folder OpenSubFolder(const Folder& parent, std::string_view name, bool followLinks);
 
 // Makes the folder name inside parent; 0 also when it exists already (as

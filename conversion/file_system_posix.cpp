@@ -236,7 +236,13 @@ Folder OpenFolderOf(std::string_view path) { return OpenFolder(path.substr(0, Fi
 
 Folder OpenSubFolder(const Folder& parent, std::string_view name, bool followLinks) {
     if (!parent.IsOpen()) return Folder::Failed(parent.error());
-    return Folder::FromDescriptor(OpenFolderAt(parent.descriptor(), Name(name), followLinks ? 0 : O_NOFOLLOW));
+    const std::string entry = Name(name);
+    const int fd = OpenFolderAt(parent.descriptor(), entry, followLinks ? 0 : O_NOFOLLOW);
+    if (fd >= 0 || followLinks || errno != ENOTDIR) return Folder::FromDescriptor(fd);
+    // A link refused by O_NOFOLLOW shows as "not a folder" here: say it is a link.
+    struct stat st {};
+    const bool link = fstatat(parent.descriptor(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    return Folder::Failed(link ? ELOOP : ENOTDIR);
 }
 
 int MakeSubFolder(const Folder& parent, std::string_view name) {

@@ -165,14 +165,15 @@ TEST(Dat2asc, OutputFolderMirrorsSubFoldersAndLeavesTheInputsAlone) {
     EXPECT_EQ(out.at("sub/TR1A.ASC"), Expected(Trace(2), "TR1A.DAT"));
 }
 
-TEST(Dat2asc, OutputFolderWithoutRecursionTakesTheLastOfEquallyNamedTraces) {
+TEST(Dat2asc, OfEquallyNamedTracesTheFirstConvertsAndLaterOnesFail) {
     const TempDir work;
     Put(work / "a" / "TR1A.DAT", Trace(1));
     Put(work / "b" / "TR1A.DAT", Trace(2));
     const Outcome outcome = Dat2asc(work.path(), {"-o", "out", "a/TR1A.DAT", "b"});
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "dat2asc: b/TR1A.DAT: same output as a/TR1A.DAT: out/TR1A.ASC\n");
     EXPECT_EQ(Names(Tree(work / "out")), std::vector<std::string>{"TR1A.ASC"});
-    EXPECT_EQ(fixture::ReadFile(work / "out" / "TR1A.ASC"), Expected(Trace(2), "TR1A.DAT"));
+    EXPECT_EQ(fixture::ReadFile(work / "out" / "TR1A.ASC"), Expected(Trace(1), "TR1A.DAT"));
 }
 
 // Folders whose traces share names, some broken, so that several inputs
@@ -202,11 +203,18 @@ TEST(Dat2asc, ParallelRunLeavesTheSameFilesAsASerialRun) {
     const Outcome eight = Dat2asc(work.path(), parallel);
     EXPECT_EQ(one.status, 1);
     EXPECT_EQ(eight.status, one.status);
-    EXPECT_EQ(eight.err, one.err);
+    std::string eightErr = eight.err;  // the lines name their own output folder
+    for (std::size_t at; (at = eightErr.find(": parallel/")) != std::string::npos;)
+        eightErr.replace(at, 11, ": serial/");
+    EXPECT_EQ(eightErr, one.err);
     EXPECT_EQ(Tree(work / "parallel"), Tree(work / "serial"));
-    EXPECT_EQ(Names(Tree(work / "serial")).size(), 16u);
-    // TR1A: f3's is broken, so f2's stays.
-    EXPECT_EQ(fixture::ReadFile(work / "serial" / "TR1A.ASC"), Expected(Trace(2 * 16 + 0), "TR1A.DAT"));
+    // f0's traces write the outputs, those of f0 that are not broken; the
+    // equally named ones of the other folders fail.
+    EXPECT_EQ(Names(Tree(work / "serial")).size(), 10u);
+    EXPECT_FALSE(fs::exists(work / "serial" / "TR1A.ASC"));  // f0's is broken
+    EXPECT_EQ(fixture::ReadFile(work / "serial" / "TR2B.ASC"), Expected(Trace(1, true), "TR2B.DAT"));
+    EXPECT_NE(one.err.find("dat2asc: in/f1/TR2B.DAT: same output as in/f0/TR2B.DAT: serial/TR2B.ASC\n"),
+              std::string::npos);
 
     // Beside the inputs, in two copies of the tree.
     fs::copy(work / "in", work / "copy", fs::copy_options::recursive);

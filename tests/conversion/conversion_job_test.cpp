@@ -451,9 +451,9 @@ TEST(ConvertTraceFileAt, UsesTheFoldersItWasGiven) {
     const std::string shownDir = (dir / "out").string();
     Recorder recorder;
     int opened = 0;
-    const OutputPlace place{shownDir, [&] {
+    const OutputPlace place{shownDir, [&]() -> const files::Folder& {
                                 ++opened;
-                                return files::OpenSubFolder(output, ".", false);
+                                return output;
                             }};
     ASSERT_TRUE(ConvertTraceFileAt(input, path, place, recorder.observer()));
     EXPECT_EQ(opened, 1);
@@ -463,7 +463,8 @@ TEST(ConvertTraceFileAt, UsesTheFoldersItWasGiven) {
     // An output folder that will not open fails the trace, after the checks.
     path = (dir / "in" / "TR2A.DAT").string();
     ConversionFailure failure;
-    const OutputPlace refused{shownDir, [] { return files::Folder::Failed(ELOOP); }};
+    const files::Folder link = files::Folder::Failed(ELOOP);
+    const OutputPlace refused{shownDir, [&]() -> const files::Folder& { return link; }};
     EXPECT_FALSE(ConvertTraceFileAt(input, path, refused, recorder.observer(), &failure));
     EXPECT_EQ(failure.failure, Failure::NotCreated);
     EXPECT_EQ(failure.systemError, ELOOP);

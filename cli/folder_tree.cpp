@@ -1,0 +1,125 @@
+#include "folder_tree.h"
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "trace_inputs.h"
+#include "trace_paths.h"
+
+namespace {
+
+// Handles a scan leaves open for the traces it found: well below the usual
+// descriptor limit, so that a tree of many folders neither runs out nor
+// keeps the traces in flight from their files.
+constexpr std::size_t kKeptHandles = 64;
+std::atomic<std::size_t> keptHandles{0};
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    std::string path = folder;
+    if (!IsFolderSeparator(path.back())) path.push_back('/');
+    return path + name;
+}
+
+}  // namespace
+
+TreeFolder::TreeFolder(std::shared_ptr<TreeFolder> parent, std::string name, std::string path, Role role)
+    : parent_(std::move(parent)), name_(std::move(name)), path_(std::move(path)), role_(role) {}
+
+std::shared_ptr<TreeFolder> TreeFolder::Root(std::string path, Role role) {
+    std::string shown = path;
+    return std::shared_ptr<TreeFolder>(new TreeFolder(nullptr, std::move(path), std::move(shown), role));
+}
+
+std::shared_ptr<TreeFolder> TreeFolder::Child(const std::shared_ptr<TreeFolder>& parent, const std::string& name) {
+    return std::shared_ptr<TreeFolder>(new TreeFolder(parent, name, Joined(parent->path_, name), parent->role_));
+}
+
+files::Folder TreeFolder::OpenFromParent(const files::Folder& parent) const {
+    if (role_ == Role::Mirror) {
+        if (const int error = files::MakeSubFolder(parent, name_); error != 0) return files::Folder::Failed(error);
+    }
+    return files::OpenSubFolder(parent, name_, false);
+}
+
+bool TreeFolder::IsTheScannedFolder(const files::Folder& folder) const {
+    if (!identified_) return true;
+    files::FileStatus status;
+    return files::StatFolder(folder, &status) == 0 && status.device == device_ && status.inode == inode_;
+}
+
+files::Folder TreeFolder::OpenAgain() {
+    files::Folder opened;
+    if (!parent_) {
+        if (role_ == Role::Mirror) {
+            // The -o folder as given, made with its parents when missing.
+            std::error_code ignored;
+            std::filesystem::create_directories(PathOf(name_), ignored);
+        }
+        opened = files::OpenFolder(name_);
+    } else {
+        const std::lock_guard lock(parent_->mutex_);
+        if (parent_->handle_.IsOpen()) {
+            opened = OpenFromParent(parent_->handle_);
+        } else {
+            const files::Folder parent = parent_->OpenAgain();
+            opened = parent.IsOpen() ? OpenFromParent(parent) : files::Folder::Failed(parent.error());
+        }
+    }
+    if (opened.IsOpen() && !IsTheScannedFolder(opened)) return files::Folder::Failed(kOtherFolder);
+    return opened;
+}
+
+const files::Folder& TreeFolder::OpenForScan() {
+    const std::lock_guard lock(mutex_);
+    handle_ = OpenAgain();
+    tried_ = true;
+    files::FileStatus status;
+    if (handle_.IsOpen() && files::StatFolder(handle_, &status) == 0) {
+        device_ = status.device;
+        inode_ = status.inode;
+        identified_ = true;
+    }
+    return handle_;
+}
+
+void TreeFolder::AddUser() {
+    const std::lock_guard lock(mutex_);
+    ++users_;
+}
+
+void TreeFolder::ScanDone() {
+    const std::lock_guard lock(mutex_);
+    if (users_ > 0 && handle_.IsOpen() && keptHandles.fetch_add(1) < kKeptHandles) {
+        counted_ = true;
+        return;
+    }
+    if (handle_.IsOpen()) {
+        if (users_ > 0) keptHandles.fetch_sub(1);  // taken above, not kept
+        handle_ = files::Folder();
+        tried_ = false;
+    }
+}
+
+const files::Folder& TreeFolder::Acquire() {
+    const std::lock_guard lock(mutex_);
+    if (!tried_) {
+        handle_ = OpenAgain();
+        tried_ = true;
+    }
+    return handle_;
+}
+
+void TreeFolder::CloseLocked() {
+    handle_ = files::Folder();
+    tried_ = false;
+    if (counted_) keptHandles.fetch_sub(1);
+    counted_ = false;
+}
+
+void TreeFolder::Release() {
+    const std::lock_guard lock(mutex_);
+    if (users_ > 0 && --users_ == 0) CloseLocked();
+}

@@ -1,0 +1,81 @@
+// The folders of a batch, reached by handle: a FOLDER argument, or the -o
+// folder, as the user gives it (links followed, as cp does), and below it
+// sub-folders entered without following links. A trace found in a scanned
+// folder is read through the handle of the folder that was scanned, and an
+// output goes through the handle of its mirrored folder, so a folder
+// swapped for a link meanwhile is never followed.
+//
+// Handles stay open while traces of their folder are waiting, up to a
+// budget; beyond it a folder is opened again when its traces run, through
+// its parents without following links, and must still be the folder the
+// scan saw.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "file_system.h"
+
+// The error of a folder that is there but is not the one the scan saw.
+inline constexpr int kOtherFolder = -1;
+
+class TreeFolder {
+public:
+    enum class Role {
+        Scanned,  // read from: must stay the folder the scan listed
+        Mirror,   // written to below -o: made when first needed
+    };
+
+    // A root: path as given, links followed.
+    static std::shared_ptr<TreeFolder> Root(std::string path, Role role);
+    // The sub-folder name of parent, in the same role.
+    static std::shared_ptr<TreeFolder> Child(const std::shared_ptr<TreeFolder>& parent, const std::string& name);
+
+    // As shown to the user: the root's path joined with the names below it.
+    const std::string& path() const { return path_; }
+
+    // Scanned folders only: opens the folder for its scan and records which
+    // folder it is. The handle is kept for the traces found in it (see
+    // Keep) or closed by Done.
+    const files::Folder& OpenForScan();
+
+    // One more trace will Acquire and Release this folder.
+    void AddUser();
+
+    // Called when the scan of this folder is over: keeps the handle for its
+    // traces while the budget of open handles allows, else closes it.
+    void ScanDone();
+
+    // The open folder for one trace (made first, for a mirror), valid until
+    // that trace's Release. When it cannot be had, a closed Folder whose
+    // error() says why: ELOOP or ENOTDIR when a link or a file now stands
+    // where the folder was, kOtherFolder when another folder does.
+    const files::Folder& Acquire();
+    void Release();
+
+private:
+    TreeFolder(std::shared_ptr<TreeFolder> parent, std::string name, std::string path, Role role);
+
+    // A new handle to this folder, checked to be the one scanned.
+    files::Folder OpenAgain();
+    files::Folder OpenFromParent(const files::Folder& parent) const;
+    bool IsTheScannedFolder(const files::Folder& folder) const;
+    void CloseLocked();
+
+    const std::shared_ptr<TreeFolder> parent_;
+    const std::string name_;  // inside parent; for a root its path
+    const std::string path_;
+    const Role role_;
+
+    std::mutex mutex_;
+    files::Folder handle_;
+    bool tried_ = false;  // handle_ holds the outcome of an opening
+    bool counted_ = false;  // handle_ counts against the budget
+    std::size_t users_ = 0;
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
+    bool identified_ = false;
+};

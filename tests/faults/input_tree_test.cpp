@@ -1,0 +1,226 @@
+// What dat2asc takes as its inputs: collisions between inputs that would
+// write one file, links in scanned folders and below -o, entries that only
+// look like traces, folders without traces or that cannot be read, and a
+// folder swapped for a link while a run goes on.
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+
+#include "run_dat2asc.h"
+
+namespace fs = std::filesystem;
+using faults::AsciiFile;
+using faults::FailureLine;
+using faults::TreeCase;
+
+namespace {
+
+const fixture::Bytes kOne = faults::CountingTrace(8, 1);
+const fixture::Bytes kTwo = faults::CountingTrace(8, 2);
+const fixture::Bytes kBad = fixture::ToBytes("|CF,2;|CT|CS,1,4,abcd");
+const std::string kBadHeader = "File Header Error: The header of the selected file is incompatible with this program";
+
+void Put(const fs::path& path, const fixture::Bytes& trace) {
+    fs::create_directories(path.parent_path());
+    fixture::WriteFile(path, trace);
+}
+
+std::string Folder(std::string_view mode = "0755") { return "folder " + std::string(mode); }
+
+class InputTree : public testing::TestWithParam<TreeCase> {};
+
+TEST_P(InputTree, LeavesExactlyWhatItShould) { faults::CheckTreeCase(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, InputTree,
+    testing::Values(
+        // Two inputs, one output: the first in argument order converts.
+        TreeCase{"CollisionInOneOutputFolder", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "day1" / "TR1A.DAT", kOne);
+                     Put(root / "work" / "day2" / "TR1A.DAT", kTwo);
+                     Put(root / "work" / "day2" / "TR2A.DAT", kTwo);
+                 },
+                 {"-o", "merged", "day1", "day2"},
+                 1,
+                 {"dat2asc: day2/TR1A.DAT: same output as day1/TR1A.DAT: merged/TR1A.ASC"},
+                 {{"work/merged", Folder()},
+                  {"work/merged/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")},
+                  {"work/merged/TR2A.ASC", AsciiFile(kTwo, "TR2A.DAT")}}},
+        TreeCase{"CollisionWhenTheFirstFails", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "a" / "TR1A.DAT", kBad);
+                     Put(root / "work" / "b" / "TR1A.DAT", kTwo);
+                 },
+                 {"-o", "out", "a/TR1A.DAT", "b/TR1A.DAT"},
+                 1,
+                 {FailureLine("a/TR1A.DAT", kBadHeader),
+                  "dat2asc: b/TR1A.DAT: same output as a/TR1A.DAT: out/TR1A.ASC"},
+                 {}},
+        TreeCase{"SameFileNamedTwice", false, [](const fs::path& root) { Put(root / "work" / "d" / "TR1A.DAT", kOne); },
+                 {"d/TR1A.DAT", "./d//TR1A.DAT", "x/../d/TR1A.DAT"},
+                 1,
+                 {"dat2asc: ./d//TR1A.DAT: same output as d/TR1A.DAT: d/TR1A.ASC",
+                  "dat2asc: x/../d/TR1A.DAT: same output as d/TR1A.DAT: d/TR1A.ASC"},
+                 {{"work/d/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}}},
+        // Letter case makes two names on Linux, so two outputs.
+        TreeCase{"CaseMakesTwoOutputs", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "d" / "TR1A.DAT", kOne);
+                     Put(root / "work" / "d" / "TR1A.dat", kTwo);
+                 },
+                 {"d"},
+                 0,
+                 {},
+                 {{"work/d/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}, {"work/d/TR1A.asc", AsciiFile(kTwo, "TR1A.dat")}}},
+        // In scanned folders: a link to a trace is converted, a link to a
+        // folder is not entered; a .DAT entry that is no file fails.
+        TreeCase{"LinksInAScannedFolder", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "in" / "TR1A.DAT", kOne);
+                     Put(root / "elsewhere" / "real.DAT", kTwo);
+                     Put(root / "elsewhere" / "folder" / "TR3A.DAT", kOne);
+                     fs::create_symlink("../../elsewhere/real.DAT", root / "work" / "in" / "TR2A.DAT");
+                     fs::create_symlink("../../elsewhere/folder", root / "work" / "in" / "sub");
+                     fs::create_symlink("../../elsewhere/folder", root / "work" / "in" / "SUB.DAT");
+                 },
+                 {"-r", "in"},
+                 0,
+                 {},
+                 {{"work/in/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}, {"work/in/TR2A.ASC", AsciiFile(kTwo, "TR2A.DAT")}}},
+        TreeCase{"EntriesThatOnlyLookLikeTraces", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "in" / "TR1A.DAT", kOne);
+                     fs::create_symlink("nowhere", root / "work" / "in" / "TR2A.DAT");
+                     mkfifo((root / "work" / "in" / "TR3A.DAT").c_str(), 0644);
+                 },
+                 {"in"},
+                 1,
+                 {FailureLine("in/TR2A.DAT", "File Read Error: Error reading file length", ENOENT),
+                  FailureLine("in/TR3A.DAT", "File Error: File length too short or too long")},
+                 {{"work/in/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}}},
+        // Nothing to do is no failure, and -q does not hide the warning.
+        TreeCase{"FoldersWithoutTraces", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "notes" / "notes.txt", kOne);
+                     Put(root / "work" / "tree" / "a" / "b" / "readme", kOne);
+                     Put(root / "work" / "tree" / "TR1A.DAT.bak", kOne);
+                     Put(root / "work" / "d" / "TR1A.DAT", kOne);
+                 },
+                 {"-q", "-r", "notes/", "d", "tree"},
+                 0,
+                 {"dat2asc: notes/: no .DAT files", "dat2asc: tree: no .DAT files"},
+                 {{"work/d/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}}},
+        // A folder that cannot be read fails at its place in input order.
+        TreeCase{"UnreadableFolderInInputOrder", true,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "a" / "BAD1.DAT", kBad);
+                     Put(root / "work" / "locked" / "TR1A.DAT", kOne);
+                     Put(root / "work" / "b" / "BAD2.DAT", kBad);
+                     chmod((root / "work" / "locked").c_str(), 0311);
+                 },
+                 {"-j", "4", "a", "locked", "b"},
+                 1,
+                 {FailureLine("a/BAD1.DAT", kBadHeader), FailureLine("locked", "the folder cannot be read", EACCES),
+                  FailureLine("b/BAD2.DAT", kBadHeader)},
+                 {}},
+        // Below -o, mirrored folders are made and entered without
+        // following links; the -o folder itself is followed as given.
+        TreeCase{"LinkInTheMirroredFolders", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "in" / "TR1A.DAT", kOne);
+                     Put(root / "work" / "in" / "sub" / "TR2A.DAT", kTwo);
+                     Put(root / "work" / "in" / "file" / "TR3A.DAT", kTwo);
+                     fs::create_directories(root / "elsewhere" / "target");
+                     fs::create_directories(root / "work" / "out");
+                     fs::create_symlink("../../elsewhere/target", root / "work" / "out" / "sub");
+                     Put(root / "work" / "out" / "file", kOne);
+                 },
+                 {"-r", "-o", "out", "in"},
+                 1,
+                 {"dat2asc: in/file/TR3A.DAT: out/file: not a folder",
+                  "dat2asc: in/sub/TR2A.DAT: out/sub: a link where a folder was, not followed"},
+                 {{"work/out/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}}},
+        TreeCase{"OutputFolderAndFolderArgumentLinksAreFollowed", false,
+                 [](const fs::path& root) {
+                     Put(root / "elsewhere" / "traces" / "TR1A.DAT", kOne);
+                     Put(root / "elsewhere" / "traces" / "sub" / "TR2A.DAT", kTwo);
+                     fs::create_directories(root / "elsewhere" / "results");
+                     fs::create_symlink("../elsewhere/traces", root / "work" / "linked");
+                     fs::create_symlink("../elsewhere/results", root / "work" / "out");
+                 },
+                 {"-r", "-o", "out", "linked"},
+                 0,
+                 {},
+                 {{"elsewhere/results/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")},
+                  {"elsewhere/results/sub", Folder()},
+                  {"elsewhere/results/sub/TR2A.ASC", AsciiFile(kTwo, "TR2A.DAT")}}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A folder of a -r walk swapped for a link while the run goes on: the run
+// never follows it. Either the folder that was scanned is used (its handle
+// was kept) or the trace fails, when the run had to open it again.
+struct SwapCase {
+    const char* name;
+    int otherFolders;  // folders scanned before: beyond the handles kept, the folder is opened again
+    int tracesEach;    // in each of them: enough to keep the run busy while the folder is swapped
+    bool convertsTheScannedFolder;
+};
+
+void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
+
+class SwappedFolder : public testing::TestWithParam<SwapCase> {};
+
+TEST_P(SwappedFolder, IsNeverFollowed) {
+    const SwapCase& c = GetParam();
+    fixture::TempDir dir;
+    const fs::path work = dir / "work";
+    for (int f = 0; f < c.otherFolders; ++f) {
+        for (int t = 0; t < c.tracesEach; ++t)
+            Put(work / "a" / ("f" + std::to_string(1000 + f)) / ("TR1A" + std::to_string(t) + ".DAT"), kOne);
+    }
+    Put(work / "z" / "sub" / "TR2A.DAT", kTwo);
+    Put(dir / "evil" / "TR2A.DAT", kOne);
+    fs::create_directories(work / "out");
+    const faults::TreeState evilBefore = faults::Tree(dir / "evil");
+
+    const int events = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    ASSERT_GE(inotify_add_watch(events, (work / "out").c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    const fixture::TempDir capture;
+    const pid_t child = faults::StartDat2asc(work, {"-q", "-j", "1", "-r", "-o", "out", "a", "z"}, false,
+                                             capture / "o", capture / "e");
+    // Stopped as soon as the first output appears, long before z/sub's turn.
+    pollfd ready{events, POLLIN, 0};
+    const bool appeared = poll(&ready, 1, 60'000) == 1;
+    kill(child, SIGSTOP);
+    close(events);
+    const bool early = !fs::exists(work / "out" / "sub");
+    fs::rename(work / "z" / "sub", work / "z" / "sub.old");
+    fs::create_symlink("../../evil", work / "z" / "sub");
+    kill(child, SIGCONT);
+    const int status = faults::WaitFor(child);
+    ASSERT_TRUE(appeared);
+    if (!early) GTEST_SKIP() << "the run reached the folder before it could be swapped";
+
+    EXPECT_EQ(faults::Tree(dir / "evil"), evilBefore);
+    const std::string err = fixture::ReadFile(capture / "e");
+    if (c.convertsTheScannedFolder) {
+        EXPECT_EQ(status, 0) << err;
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(fixture::ReadFile(work / "out" / "sub" / "TR2A.ASC"), faults::ExpectedAscii(kTwo, "/TR2A.DAT"));
+    } else {
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(err, "dat2asc: z/sub/TR2A.DAT: z/sub: a link where a folder was, not followed\n");
+        EXPECT_FALSE(fs::exists(work / "out" / "sub" / "TR2A.ASC"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SwappedFolder,
+                         testing::Values(SwapCase{"HandleKept", 2, 400, true}, SwapCase{"OpenedAgain", 80, 10, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
