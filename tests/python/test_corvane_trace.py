@@ -205,13 +205,19 @@ def test_failures_raise_what_dat2asc_reports(failure, tmp_path):
     assert (info["text"], info["caption"]) == (failure.text, failure.caption)
 
 
-def test_output_that_cannot_be_created(tmp_path):
+@pytest.mark.parametrize("block, output_dir, error_number", [
+    (lambda d: (d / "TR1A.ASC").mkdir(), None, errno.EISDIR),
+    (lambda d: (d / "file").write_bytes(b""), "file/out", errno.ENOTDIR),
+], ids=["folder-named-like-the-output", "output-folder-under-a-file"])
+def test_output_that_cannot_be_created(block, output_dir, error_number, tmp_path):
     path = place(TRACES[0], tmp_path)
-    (tmp_path / "TR1A.ASC").mkdir()
+    block(tmp_path)
+    before = sorted(p.name for p in tmp_path.iterdir())
     with pytest.raises(corvane_trace.TraceError) as error:
-        corvane_trace.convert(path)
+        corvane_trace.convert(path, output_dir=output_dir and tmp_path / output_dir)
     assert (error.value.text, error.value.caption) == ("Unable to open a new file", "File Error")
-    assert sorted(p.name for p in tmp_path.iterdir()) == ["TR1A.ASC", "TR1A.DAT"]
+    assert error.value.errno == error_number
+    assert sorted(p.name for p in tmp_path.iterdir()) == before
 
 
 # An .ASC file as this program writes it, less its samples.
