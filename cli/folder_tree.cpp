@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "resource_limits.h"
 #include "trace_inputs.h"
 #include "trace_paths.h"
 
@@ -12,9 +13,14 @@ namespace {
 
 // Handles a scan leaves open for the traces it found: well below the usual
 // descriptor limit, so that a tree of many folders neither runs out nor
-// keeps the traces in flight from their files.
+// keeps the traces in flight from their files; fewer under a low limit.
 constexpr std::size_t kKeptHandles = 64;
 std::atomic<std::size_t> keptHandles{0};
+
+std::size_t KeptHandlesAllowed() {
+    static const std::size_t allowed = FolderHandlesToKeep(kKeptHandles);
+    return allowed;
+}
 
 std::string Joined(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
@@ -92,7 +98,7 @@ void TreeFolder::AddUser() {
 
 void TreeFolder::ScanDone() {
     const std::lock_guard lock(mutex_);
-    if (users_ > 0 && handle_.IsOpen() && keptHandles.fetch_add(1) < kKeptHandles) {
+    if (users_ > 0 && handle_.IsOpen() && keptHandles.fetch_add(1) < KeptHandlesAllowed()) {
         counted_ = true;
         return;
     }

@@ -1,6 +1,8 @@
 // Running within the process's resource limits.
 #pragma once
 
+#include <cstddef>
+
 // A file-size limit (SIGXFSZ) then fails the one write that passes it,
 // which the conversion reports, instead of ending the batch.
 void IgnoreFileSizeSignal();
@@ -9,3 +11,8 @@ void IgnoreFileSizeSignal();
 // least 1, so that each finds the descriptors it needs within the
 // descriptor limit, besides those already open.
 unsigned JobsWithinDescriptorLimit(unsigned jobs);
+
+// How many of `wanted` folder handles a scan may keep open for the traces
+// it found, so that the scan and the conversions still find descriptors
+// under a low descriptor limit (none are kept under `ulimit -n 16`).
+std::size_t FolderHandlesToKeep(std::size_t wanted);

@@ -23,7 +23,7 @@ constexpr std::string_view kBadHeader =
     "File Header Error: The header of the selected file is incompatible with this program";
 
 struct Trace {
-    std::string name;  // without extension
+    std::string name;  // without extension, below in/ (a sub-folder's name first, with -r)
     std::int32_t samples;
     bool broken = false;
 };
@@ -66,6 +66,12 @@ std::vector<Case> Cases() {
                      {withBroken[17].name}});
     cases.push_back({"no thread can start, all good", RLIMIT_NPROC, 1, {"-j", "8"}, Many(40, 300), {}, 0, {}, {}});
     cases.push_back({"16 descriptors", RLIMIT_NOFILE, 16, {"-j", "64"}, Many(300, 300), {}, 0, {}, {}});
+    // Each folder of a tree is one more descriptor while its traces wait.
+    std::vector<Trace> tree;
+    for (int folder = 0; folder < 40; ++folder) {
+        for (const Trace& trace : Many(3, 100)) tree.push_back({"f" + std::to_string(folder) + "/sub/" + trace.name, 100});
+    }
+    cases.push_back({"16 descriptors, a tree of 80 folders", RLIMIT_NOFILE, 16, {"-r", "-j", "8"}, tree, {}, 0, {}, {}});
     return cases;
 }
 
@@ -78,6 +84,9 @@ TEST(Limits, ARunWithinLimitsConvertsWhatASerialRunDoes) {
         std::map<std::string, std::string> expected = c.oldOutputs;
         for (const Trace& trace : c.traces) {
             const fs::path input = dir / "in" / (trace.name + ".DAT");
+            fs::create_directories(input.parent_path());
+            for (fs::path folder = fs::path(trace.name).parent_path(); !folder.empty(); folder = folder.parent_path())
+                expected[folder.string()] = "(folder)";
             const fixture::Bytes image =
                 trace.broken ? fixture::ToBytes("|CF,2;|CT|CS,1,4,abcd") : faults::CountingTrace(trace.samples);
             fixture::WriteFile(input, image);
