@@ -2,6 +2,7 @@
 
 #include "ascii_writer.h"
 #include "conversion_job.h"
+#include "diagnostics.h"
 #include "trace_info_json.h"
 
 TraceInfoResult DescribeTrace(const TraceInput& input) {
@@ -10,7 +11,8 @@ TraceInfoResult DescribeTrace(const TraceInput& input) {
     if (!trace.ok()) {
         const Message& message = MessageOf(trace.failure.failure);
         result.failure = trace.failure;
-        result.line = TraceFailureLine(input.given, message.text, message.caption);
+        const std::string reason = trace.failure.systemError != 0 ? SystemReason(trace.failure.systemError) : "";
+        result.line = TraceFailureLine(input.given, message.text, message.caption, reason);
         return result;
     }
     const std::string output = OutputPathOf(input);

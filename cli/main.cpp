@@ -26,6 +26,7 @@
 #include "interruption.h"
 #include "resource_limits.h"
 #include "stdout_mode.h"
+#include "trace_info_json.h"
 #include "trace_inputs.h"
 #include "trace_paths.h"
 #include "update_check.h"
@@ -152,6 +153,14 @@ std::string FailureLine(const std::string& given, const ConversionFailure& failu
 
 void DescribeOne(const TraceInput& input, std::size_t index, BatchReport& report) {
     const FolderUse use{input};
+    if (input.kind == TraceInput::Kind::Failed) {
+        // Found before any trace is read (a folder that cannot be read, an
+        // output that an earlier input has): no caption of a conversion's own.
+        const std::string reason = input.systemError != 0 ? SystemReason(input.systemError) : "";
+        report.Finish(index, BatchReport::Outcome::Failed, TraceFailureLine(input.given, input.note, "", reason),
+                      ErrorLine(input.given, input.note, input.systemError));
+        return;
+    }
     if (FinishedAsNoted(input, index, report)) return;
     TraceInfoResult result = DescribeTrace(input);
     const bool failed = result.failure.failure != Failure::None;

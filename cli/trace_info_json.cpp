@@ -101,10 +101,12 @@ std::string TraceInfoLine(const TraceDescription& trace) {
     return Line(object);
 }
 
-std::string TraceFailureLine(std::string_view input, std::string_view text, std::string_view caption) {
+std::string TraceFailureLine(std::string_view input, std::string_view text, std::string_view caption,
+                             std::string_view reason) {
     Json object;
     object["input"] = ValidUtf8(input);
     object["text"] = ValidUtf8(text);
     object["caption"] = ValidUtf8(caption);
+    if (!reason.empty()) object["reason"] = ValidUtf8(reason);
     return Line(object);
 }

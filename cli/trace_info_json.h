@@ -25,8 +25,10 @@ struct TraceDescription {
 // "NAN", as the .ASC spells them.
 std::string TraceInfoLine(const TraceDescription& trace);
 
-// {"input", "text", "caption"} of a trace that failed, and a newline.
-std::string TraceFailureLine(std::string_view input, std::string_view text, std::string_view caption);
+// {"input", "text", "caption"} of a trace that failed, with "reason", the
+// system's text for the error behind it, when there is one; and a newline.
+std::string TraceFailureLine(std::string_view input, std::string_view text, std::string_view caption,
+                             std::string_view reason = {});
 
 // The text as valid UTF-8: each byte that is not part of a well-formed
 // sequence (RFC 3629: no overlong forms, no surrogates, nothing above

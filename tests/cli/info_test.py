@@ -193,7 +193,7 @@ def test_failures_and_paths(dat2asc, scratch):
     expected = [
         None,
         HEADER_ERROR,
-        ("Error reading file length", "File Read Error"),
+        ("Error reading file length", "File Read Error", "No such file or directory"),
         None,
         HEADER_ERROR,
         ("Corvane trace files should use the .dat extension", "File Name Error"),
@@ -209,12 +209,21 @@ def test_failures_and_paths(dat2asc, scratch):
             check(list(obj) == FIELDS, f"{name}: fields {list(obj)}")
             check(obj["output"] == str(work / name)[:-3] + "ASC", f"{name}: output {obj['output']!r}")
         else:
-            check(obj == {"input": name, "text": want[0], "caption": want[1]}, f"{name}: {obj}")
+            reason = {"reason": want[2]} if len(want) > 2 else {}
+            check(obj == {"input": name, "text": want[0], "caption": want[1], **reason}, f"{name}: {obj}")
     err_lines = err.splitlines()
     failed = [name for name, want in zip(inputs, expected) if want]
     check(len(err_lines) == len(failed), f"stderr: {err_lines}")
     for line, name, want in zip(err_lines, failed, [w for w in expected if w]):
         check(line.startswith(f"dat2asc: {name}: {want[1]}: {want[0]}"), f"stderr line {line!r}")
+
+    # Two inputs with one output: the later fails, as in a conversion, with
+    # no caption of a conversion's own.
+    status, objects, err = info(dat2asc, work, "TR1A.DAT", "./TR1A.DAT")
+    check(status == 1 and len(objects) == 2 and list(objects[0]) == FIELDS, f"collision: {status} {objects}")
+    check(objects[1:] == [{"input": "./TR1A.DAT", "text": "same output as TR1A.DAT: TR1A.ASC", "caption": ""}],
+          f"collision: {objects[1:]}")
+    check(err == "dat2asc: ./TR1A.DAT: same output as TR1A.DAT: TR1A.ASC\n", f"collision: {err!r}")
 
     # Nothing is converted, so -u has nothing to compare and -v nothing to name.
     for option in ("-u", "-v"):
