@@ -3,13 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
+#include "trace_paths.h"
 
-#ifdef _WIN32
-constexpr bool kBackslashIsSeparator = true;
-#else
-constexpr bool kBackslashIsSeparator = false;
-#endif
+namespace {
 
 // The length of the character at text[at] when it prints as itself: valid
 // UTF-8 (shortest form, no surrogate, at most U+10FFFF) and no control
@@ -34,7 +30,7 @@ std::size_t PrintableLength(std::string_view text, std::size_t at) {
 
 bool NeedsQuoting(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
-        if (text[at] == '\\' && !kBackslashIsSeparator) return true;
+        if (text[at] == '\\' && !IsFolderSeparator('\\')) return true;
         const std::size_t length = PrintableLength(text, at);
         if (length == 0) return true;
         at += length;
