@@ -1,20 +1,54 @@
 #include "update_check.h"
 
+#ifdef _WIN32
 #include <filesystem>
 #include <system_error>
 
 #include "trace_inputs.h"
+#else
+#include <sys/stat.h>
+#endif
 
+namespace {
+
+#ifdef _WIN32
 namespace fs = std::filesystem;
+
+// file_time_type keeps NTFS's 100 ns steps.
+bool ModificationTime(const std::string& path, bool mustBeRegular, fs::file_time_type* time) {
+    std::error_code error;
+    if (mustBeRegular && (!fs::is_regular_file(PathOf(path), error) || error)) return false;
+    *time = fs::last_write_time(PathOf(path), error);
+    return !error;
+}
+#else
+// One stat per file, links followed: st_mtim to the nanosecond.
+bool ModificationTime(const std::string& path, bool mustBeRegular, struct timespec* time) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    if (mustBeRegular && !S_ISREG(st.st_mode)) return false;
+    *time = st.st_mtim;
+    return true;
+}
+
+bool NotOlder(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec >= b.tv_nsec;
+}
+#endif
+
+}  // namespace
 
 bool OutputUpToDate(const std::string& input, const std::string& output) {
     if (input.empty() || output.empty()) return false;
-    std::error_code error;
-    if (!fs::is_regular_file(PathOf(output), error) || error) return false;
-    // file_time_type keeps the file system's full resolution (st_mtim on Linux).
-    const fs::file_time_type outputTime = fs::last_write_time(PathOf(output), error);
-    if (error) return false;
-    const fs::file_time_type inputTime = fs::last_write_time(PathOf(input), error);
-    if (error) return false;
-    return outputTime >= inputTime;
+#ifdef _WIN32
+    fs::file_time_type outputTime;
+    fs::file_time_type inputTime;
+    return ModificationTime(output, true, &outputTime) && ModificationTime(input, false, &inputTime) &&
+           outputTime >= inputTime;
+#else
+    struct timespec outputTime {};
+    struct timespec inputTime {};
+    return ModificationTime(output, true, &outputTime) && ModificationTime(input, false, &inputTime) &&
+           NotOlder(outputTime, inputTime);
+#endif
 }
