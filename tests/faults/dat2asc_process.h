@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fault_support.h"
 #include "trace_fixture.h"
 
 namespace faults {
@@ -67,7 +68,8 @@ inline void ReadAvailable(int& fd, std::string& into) {
 }
 
 inline Finished RunDat2asc(const Dat2ascRun& run) {
-    std::vector<std::string> argumentTexts{DAT2ASC_PATH};
+    // Started from a copy every user can run: inChild may drop root.
+    std::vector<std::string> argumentTexts{faults::Dat2ascForEveryone(DAT2ASC_PATH)};
     argumentTexts.insert(argumentTexts.end(), run.arguments.begin(), run.arguments.end());
     std::vector<char*> argv;
     for (std::string& text : argumentTexts) argv.push_back(text.data());

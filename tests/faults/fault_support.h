@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <grp.h>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -89,6 +91,45 @@ inline bool DropRoot() {
     if (geteuid() != 0) return true;
     constexpr uid_t kNobody = 65534;
     return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
+// The program copied once into a folder that every user may search, so that
+// a child that became nobody can still start it wherever the build tree
+// lies (a checkout in a folder of mode 0700, say). The copy goes when the
+// test program ends.
+class ProgramForEveryone {
+public:
+    explicit ProgramForEveryone(const std::filesystem::path& program) {
+        std::string folder = (std::filesystem::temp_directory_path() / "corvane-program.XXXXXX").string();
+        if (mkdtemp(folder.data()) == nullptr) return;
+        folder_ = folder;
+        const std::filesystem::path copy = folder_ / program.filename();
+        std::error_code error;
+        std::filesystem::copy_file(program, copy, error);
+        if (error) return;
+        chmod(folder_.c_str(), 0755);
+        chmod(copy.c_str(), 0755);
+        path_ = copy.string();
+    }
+    ~ProgramForEveryone() {
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+    ProgramForEveryone(const ProgramForEveryone&) = delete;
+    ProgramForEveryone& operator=(const ProgramForEveryone&) = delete;
+    // Empty when no copy could be made.
+    const std::string& path() const { return path_; }
+
+private:
+    std::filesystem::path folder_;
+    std::string path_;
+};
+
+// dat2asc as every user can start it; made before the first fork.
+inline const std::string& Dat2ascForEveryone(const char* program) {
+    static const ProgramForEveryone copy(program);
+    static const std::string given(program);
+    return copy.path().empty() ? given : copy.path();
 }
 
 // The names in a folder, sorted.

@@ -39,6 +39,7 @@ struct Dat2ascRun {
 // Returns the child's id.
 inline pid_t StartDat2asc(const std::filesystem::path& cwd, const std::vector<std::string>& arguments,
                           bool asNobody, const std::filesystem::path& out, const std::filesystem::path& err) {
+    std::string program = asNobody ? Dat2ascForEveryone(DAT2ASC_PATH) : DAT2ASC_PATH;
     const pid_t child = fork();
     if (child != 0) return child;
     const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -52,7 +53,6 @@ inline pid_t StartDat2asc(const std::filesystem::path& cwd, const std::vector<st
     if (asNobody && !DropRoot()) _exit(121);
     if (chdir(cwd.c_str()) != 0) _exit(122);
     std::vector<char*> argv;
-    std::string program = DAT2ASC_PATH;
     argv.push_back(program.data());
     std::vector<std::string> copies = arguments;
     for (std::string& argument : copies) argv.push_back(argument.data());
