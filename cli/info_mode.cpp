@@ -7,7 +7,10 @@
 
 TraceInfoResult DescribeTrace(const TraceInput& input) {
     TraceInfoResult result;
-    const LoadedTrace trace = LoadTrace(AbsolutePath(input.given), input.outputDir);
+    // A trace found by a scan is read through the folder that was scanned.
+    const LoadedTrace trace = input.folder
+                                  ? LoadTraceAt(input.folder->Acquire(), AbsolutePath(input.given), input.outputDir)
+                                  : LoadTrace(AbsolutePath(input.given), input.outputDir);
     if (!trace.ok()) {
         const Message& message = MessageOf(trace.failure.failure);
         result.failure = trace.failure;
