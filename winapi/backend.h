@@ -14,10 +14,6 @@
 
 namespace winapi::backend {
 
-// Calls that tests can make fail.
-enum class Call { RegisterClass, CreateWindow };
-bool ShouldFail(Call call);
-
 // Runs the window system's own events: wait when nothing is queued for the
 // program, else only what is pending.
 void WaitForEvents();

@@ -122,12 +122,10 @@ namespace backend = winapi::backend;
 
 ATOM WINAPI RegisterClass(const WNDCLASS* lpWndClass) {
     if (!lpWndClass || !lpWndClass->lpszClassName || !lpWndClass->lpfnWndProc) return 0;
-    if (backend::ShouldFail(backend::Call::RegisterClass)) return 0;
     WindowSystem& system = WindowSystem::Get();
     if (system.FindClass(lpWndClass->lpszClassName)) return 0;
     static ATOM nextAtom = 0xC000;
-    winapi::WindowClass entry{*lpWndClass, lpWndClass->lpszClassName,
-                              lpWndClass->lpszMenuName ? lpWndClass->lpszMenuName : ""};
+    winapi::WindowClass entry{*lpWndClass, lpWndClass->lpszClassName};
     system.Classes()[winapi::UpperCase(lpWndClass->lpszClassName)] = entry;
     return nextAtom++;
 }
@@ -147,7 +145,6 @@ HWND WINAPI CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
     WindowSystem& system = WindowSystem::Get();
     const winapi::WindowClass* windowClass = lpClassName ? system.FindClass(lpClassName) : nullptr;
     if (!windowClass) return nullptr;
-    if (backend::ShouldFail(backend::Call::CreateWindow)) return nullptr;
     if (hWndParent && !system.Find(hWndParent)) return nullptr;
     auto created = std::make_unique<Window>();
     created->className = windowClass->name;

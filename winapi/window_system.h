@@ -45,7 +45,6 @@ struct Window {
 struct WindowClass {
     WNDCLASS wc;
     std::string name;
-    std::string menuName;
 };
 
 class WindowSystem {

@@ -55,7 +55,6 @@ TEST_F(ConversionCycle, GoodFileShowsBothPathsThenTheOpenDialogComesBackEmpty) {
     EXPECT_EQ(RunProgram(), 0);
 
     EXPECT_EQ(winapi::scripted::Events(), (Events{
-        "RegisterClass",
         "CreateWindow QUENTARO hidden",
         "Post WM_USER+1 to QUENTARO",
         "OpenDialog file=''",
@@ -115,7 +114,6 @@ TEST_F(ConversionCycle, CancellingTheFirstOpenDialogEndsAtOnceWithCodeZero) {
     EXPECT_EQ(RunProgram(), 0);
 
     EXPECT_EQ(winapi::scripted::Events(), (Events{
-        "RegisterClass",
         "CreateWindow QUENTARO hidden",
         "Post WM_USER+1 to QUENTARO",
         "OpenDialog file=''",

@@ -15,7 +15,6 @@ namespace {
 
 using shell_test::Instance;
 using shell_test::RunProgram;
-using winapi::backend::Call;
 using Events = std::vector<std::string>;
 
 class Startup : public ::testing::Test {
@@ -24,27 +23,40 @@ protected:
     void TearDown() override { winapi::scripted::Reset(); }
 };
 
+LRESULT CALLBACK RefusingProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_CREATE ? -1 : 0; }
+
+// Registers the class QUENTARO as another instance would have, with `proc`.
+void RegisterAsAnotherInstance(WNDPROC proc) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = Instance(1);
+    wc.lpszClassName = "QUENTARO";
+    ASSERT_NE(RegisterClass(&wc), 0);
+}
+
+// The class registered already (so that registering it fails), and a main
+// window that refuses to be created.
 TEST_F(Startup, FailuresShowTheirStringWithTheDefaultCaptionAndIcon) {
     struct Case {
-        Call failing;
+        const char* what;
+        HINSTANCE previous;
         int result;
         Events events;
     };
     const std::vector<Case> cases = {
-        {Call::RegisterClass, -1,
-         {"RegisterClass fails",
-          "MessageBox owner=none style=0x30 caption='Error' text='Error registering window class' while none"}},
-        {Call::CreateWindow, 2,
-         {"RegisterClass", "CreateWindow fails",
+        {"class taken", nullptr, -1,
+         {"MessageBox owner=none style=0x30 caption='Error' text='Error registering window class' while none"}},
+        {"window refused", Instance(1), 2,
+         {"CreateWindow QUENTARO hidden", "DestroyWindow QUENTARO",
           "MessageBox owner=none style=0x30 caption='Error' text='Window creation failed!' while none"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.result);
+        SCOPED_TRACE(c.what);
         winapi::scripted::Reset();
-        winapi::scripted::SetFailing(c.failing, true);
+        RegisterAsAnotherInstance(RefusingProc);
         winapi::scripted::QueueOpenCancel();
 
-        EXPECT_EQ(RunProgram(), c.result);
+        EXPECT_EQ(RunProgram(c.previous, Instance(1)), c.result);
 
         EXPECT_EQ(winapi::scripted::Events(), c.events);
         EXPECT_TRUE(winapi::scripted::LiveWindows().empty());
@@ -56,7 +68,6 @@ TEST_F(Startup, LaterInstanceUsesTheClassOfTheFirst) {
     std::strcpy(quentaro::szAppName, "QUENTARO");
     ASSERT_EQ(quentaro::RegisterMainClass(), 0);  // as the running first instance did
     // Registering again would fail and end the program with -1.
-    winapi::scripted::SetFailing(Call::RegisterClass, true);
     winapi::scripted::QueueOpenCancel();
     const auto before = winapi::scripted::Events().size();
 

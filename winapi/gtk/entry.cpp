@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <string>
 
+#include "gtk_backend.h"
+
 int main(int argc, char** argv) {
     if (!gtk_init_check(&argc, &argv)) {
         std::fprintf(stderr, "%s: cannot open the display\n", argc > 0 ? argv[0] : "quentaro");
         return 1;
     }
+    winapi::KeepNoState();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
     static char module;

@@ -2,14 +2,14 @@
 // modeless dialogs drawn from their templates, message boxes, and the class
 // icon as the icon of every window. GetMessage and PeekMessage run GTK's
 // events through WaitForEvents and ProcessPendingEvents.
-//
-// QUENTARO_TEST_HOLD_MS=n keeps a dialog's new text on screen for n ms
-// after each change, so that a test can take a screenshot of it.
+#include "gtk_backend.h"
+
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gsettingsbackend.h>
+#include <glib/gi18n.h>
 #include <glib/gstdio.h>
-#include <gtk/gtk.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -28,6 +28,7 @@ struct ShownDialog {
     GtkWidget* area = nullptr;
     PangoFontDescription* font = nullptr;
     BaseUnits units{};
+    PixelRect client{};  // where the client area goes, in screen pixels
     int draws = 0;
 };
 
@@ -42,17 +43,8 @@ void RunEventsUntil(Done done, int milliseconds) {
     }
 }
 
-int HoldMilliseconds() {
-    const char* hold = std::getenv("QUENTARO_TEST_HOLD_MS");
-    return hold ? std::atoi(hold) : 0;
-}
-
-// Fonts of the templates, by the names of the faces that stand in for them.
-std::string FontFamily(const std::string& name) {
-    const std::string upper = UpperCase(name);
-    if (upper == "HELV" || upper == "MS SANS SERIF" || upper == "SYSTEM") return "Sans";
-    return name;
-}
+// The template's font, by the face that stands in for it.
+std::string FontFamily(const std::string& name) { return UpperCase(name) == "HELV" ? "Sans" : name; }
 
 BaseUnits MeasureBaseUnits(GtkWidget* widget, const PangoFontDescription* font) {
     PangoLayout* layout = gtk_widget_create_pango_layout(widget, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
@@ -68,6 +60,10 @@ gboolean DrawDialog(GtkWidget* area, cairo_t* cr, gpointer handle) {
     if (!dialog || !dialog->shown) return FALSE;
     ShownDialog* shown = ShownOf(*dialog);
     ++shown->draws;
+    // The client area is a window of its own: it paints the dialog's
+    // background itself.
+    gtk_render_background(gtk_widget_get_style_context(shown->window), cr, 0, 0, gtk_widget_get_allocated_width(area),
+                          gtk_widget_get_allocated_height(area));
     GtkStyleContext* style = gtk_widget_get_style_context(area);
     GdkRGBA colour;
     gtk_style_context_get_color(style, gtk_style_context_get_state(style), &colour);
@@ -101,7 +97,70 @@ void UseCaptionStyle() {
     g_object_unref(css);
 }
 
-void KeepDefaultSize(GtkWidget* window, gpointer) { gtk_window_resize(GTK_WINDOW(window), 720, 480); }
+// A caption drawn by the program, as a dialog frame's: the whole caption
+// (the window grows to hold it) and a close box only when asked for. Window
+// managers leave such windows undecorated, so they offer no minimise box.
+void SetCaption(GtkWindow* window, const std::string& caption, bool closeBox) {
+    GtkWidget* bar = gtk_header_bar_new();
+    GtkWidget* title = gtk_label_new(caption.c_str());
+    gtk_label_set_ellipsize(GTK_LABEL(title), PANGO_ELLIPSIZE_NONE);
+    gtk_style_context_add_class(gtk_widget_get_style_context(title), GTK_STYLE_CLASS_TITLE);
+    gtk_header_bar_set_custom_title(GTK_HEADER_BAR(bar), title);
+    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), closeBox);
+    gtk_style_context_add_class(gtk_widget_get_style_context(bar), "quentaro-caption");
+    UseCaptionStyle();
+    gtk_widget_show_all(bar);
+    gtk_window_set_titlebar(window, bar);
+    gtk_window_set_title(window, caption.c_str());
+}
+
+// Once GTK has laid the window out, moves it so that its client area lands
+// where the template puts it.
+void PlaceClientArea(GtkWidget* area, GdkRectangle*, gpointer data) {
+    auto* shown = static_cast<ShownDialog*>(data);
+    int dx = 0, dy = 0;
+    if (!gtk_widget_translate_coordinates(area, shown->window, 0, 0, &dx, &dy)) return;
+    gtk_window_move(GTK_WINDOW(shown->window), shown->client.x - dx, shown->client.y - dy);
+}
+
+// The work area of the monitor that shows `widget`, or of the first one.
+GdkRectangle WorkareaOf(GtkWidget* widget) {
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    GdkWindow* shown = gtk_widget_get_window(widget);
+    GdkMonitor* monitor = shown ? gdk_display_get_monitor_at_window(display, shown) : nullptr;
+    if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    GdkRectangle area{0, 0, 1024, 768};
+    if (monitor) gdk_monitor_get_workarea(monitor, &area);
+    return area;
+}
+
+// Keeps a window, frame included, inside the work area: smaller first,
+// then moved. Runs at every change of its size or place.
+gboolean KeepWithinScreen(GtkWidget* widget, GdkEvent*, gpointer) {
+    GdkWindow* shown = gtk_widget_get_window(widget);
+    if (!shown) return FALSE;
+    const GdkRectangle area = WorkareaOf(widget);
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(shown, &frame);
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+    const int decorationWidth = frame.width - width, decorationHeight = frame.height - height;
+    const int fitWidth = std::min(width, area.width - decorationWidth);
+    const int fitHeight = std::min(height, area.height - decorationHeight);
+    if (fitWidth != width || fitHeight != height) gtk_window_resize(GTK_WINDOW(widget), fitWidth, fitHeight);
+    const int frameWidth = fitWidth + decorationWidth, frameHeight = fitHeight + decorationHeight;
+    const int left = std::clamp(frame.x, area.x, std::max(area.x, area.x + area.width - frameWidth));
+    const int top = std::clamp(frame.y, area.y, std::max(area.y, area.y + area.height - frameHeight));
+    if (left != frame.x || top != frame.y) gtk_window_move(GTK_WINDOW(widget), left, top);
+    return FALSE;
+}
+
+// The chooser sizes itself for a whole desktop; a dialog's size suits.
+void DialogSize(GtkWidget* window, gpointer) {
+    const GdkRectangle area = WorkareaOf(window);
+    gtk_window_resize(GTK_WINDOW(window), std::min(720, area.width * 9 / 10), std::min(480, area.height * 9 / 10));
+}
 
 GdkPixbuf* PixbufOf(const IconImage& image) {
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height);
@@ -117,11 +176,83 @@ gboolean MatchFilter(const GtkFileFilterInfo* info, gpointer patterns) {
     return info->display_name && MatchesFilter(info->display_name, static_cast<const char*>(patterns));
 }
 
+// The chooser's list of files (its one tree view).
+GtkTreeView* FileList(GtkWidget* widget) {
+    if (GTK_IS_TREE_VIEW(widget)) return GTK_TREE_VIEW(widget);
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    GtkTreeView* found = nullptr;
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer result) {
+            auto* list = static_cast<GtkTreeView**>(result);
+            if (!*list) *list = FileList(child);
+        },
+        &found);
+    return found;
+}
+
+// GTK selects the first file once a folder is listed, so that Return would
+// open a file nobody chose. Until the user acts in a folder, nothing is
+// selected, and Return with nothing selected or typed does nothing.
+struct NoPreselection {
+    bool userActed = false;
+};
+
+void UndoPreselection(GtkTreeSelection* selection, gpointer data) {
+    const auto* state = static_cast<NoPreselection*>(data);
+    if (!state->userActed && gtk_tree_selection_count_selected_rows(selection) > 0)
+        gtk_tree_selection_unselect_all(selection);
+}
+
+void FolderEntered(GtkFileChooser*, gpointer data) { static_cast<NoPreselection*>(data)->userActed = false; }
+
+gboolean KeyPressed(GtkWidget* chooser, GdkEventKey* event, gpointer data) {
+    auto* state = static_cast<NoPreselection*>(data);
+    const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
+                       event->keyval == GDK_KEY_ISO_Enter;
+    if (!enter) {
+        state->userActed = true;
+        return FALSE;
+    }
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(chooser));
+    const bool typed = GTK_IS_ENTRY(focus) && gtk_entry_get_text_length(GTK_ENTRY(focus)) > 0;
+    GtkTreeView* list = FileList(chooser);
+    const bool selected = list && gtk_tree_selection_count_selected_rows(gtk_tree_view_get_selection(list)) > 0;
+    if (typed || selected || GTK_IS_BUTTON(focus)) return FALSE;
+    return TRUE;  // nothing chosen: nothing happens
+}
+
+void Pressed(GtkGestureMultiPress*, gint, gdouble, gdouble, gpointer data) {
+    static_cast<NoPreselection*>(data)->userActed = true;
+}
+
 }  // namespace
 
-namespace backend {
+std::pair<std::string, std::string> ChooserButtonLabels() {
+    // GTK's own words, in GTK's own translations.
+    return {g_dgettext("gtk30", "_Cancel"), g_dgettext("gtk30", "_Open")};
+}
 
-bool ShouldFail(Call) { return false; }
+void KeepNoState() {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (!settings) return;
+    // The file chooser stores its size, sort order and location mode in the
+    // settings object it keeps on GtkSettings; give it one that lives in
+    // memory, so that nothing is written and nothing remembered is read.
+    GSettingsSchemaSource* schemas = g_settings_schema_source_get_default();
+    GSettingsSchema* schema =
+        schemas ? g_settings_schema_source_lookup(schemas, "org.gtk.Settings.FileChooser", TRUE) : nullptr;
+    if (!schema) return;  // then the chooser has no settings to store either
+    GSettingsBackend* memory = g_memory_settings_backend_new();
+    GSettings* chooser = g_settings_new_full(schema, memory, nullptr);
+    g_settings_delay(chooser);
+    g_object_set_qdata_full(G_OBJECT(settings), g_quark_from_static_string("-gtk-file-chooser-settings"), chooser,
+                            g_object_unref);
+    g_object_unref(memory);
+    g_settings_schema_unref(schema);
+}
+
+namespace backend {
 
 void WaitForEvents() { gtk_main_iteration_do(TRUE); }
 
@@ -144,21 +275,11 @@ void DialogCreated(Window& dialog) {
     auto shown = std::make_unique<ShownDialog>();
     shown->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(shown->window);
-    gtk_window_set_title(window, dialog.text.c_str());
-    // The caption is drawn here, not by the window manager: without a
-    // system menu it has no close box (window managers that draw their
-    // own may keep theirs), and closing from elsewhere does nothing.
+    // Without a system menu there is no close box; closing from elsewhere
+    // does nothing.
     const bool systemMenu = (dialog.style & WS_SYSMENU) != 0;
-    if (dialog.style & WS_CAPTION) {
-        GtkWidget* caption = gtk_header_bar_new();
-        gtk_header_bar_set_title(GTK_HEADER_BAR(caption), dialog.text.c_str());
-        gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(caption), systemMenu);
-        gtk_style_context_add_class(gtk_widget_get_style_context(caption), "quentaro-caption");
-        UseCaptionStyle();
-        gtk_window_set_titlebar(window, caption);
-    } else {
-        gtk_window_set_decorated(window, FALSE);
-    }
+    if (dialog.style & WS_CAPTION) SetCaption(window, dialog.text, systemMenu);
+    else gtk_window_set_decorated(window, FALSE);
     gtk_window_set_deletable(window, systemMenu);
     g_signal_connect(shown->window, "delete-event", G_CALLBACK(gtk_true), nullptr);
     gtk_window_set_resizable(window, FALSE);
@@ -168,13 +289,20 @@ void DialogCreated(Window& dialog) {
     pango_font_description_set_family(shown->font, FontFamily(dialog.dialog->fontName).c_str());
     pango_font_description_set_size(shown->font, dialog.dialog->pointSize * PANGO_SCALE);
     shown->units = MeasureBaseUnits(shown->window, shown->font);
-    const PixelRect frame = DialogUnitsToPixels(dialog.dialog->x, dialog.dialog->y, dialog.dialog->cx,
-                                                dialog.dialog->cy, shown->units);
+    shown->client = DialogUnitsToPixels(dialog.dialog->x, dialog.dialog->y, dialog.dialog->cx, dialog.dialog->cy,
+                                        shown->units);
     shown->area = gtk_drawing_area_new();
-    gtk_widget_set_size_request(shown->area, frame.cx, frame.cy);
+    gtk_widget_set_size_request(shown->area, shown->client.cx, shown->client.cy);
     g_signal_connect(shown->area, "draw", G_CALLBACK(DrawDialog), dialog.handle);
     gtk_container_add(GTK_CONTAINER(shown->window), shown->area);
-    gtk_window_move(window, frame.x, frame.y);
+
+    // x, y place the client area, as on Windows. The client area is a
+    // window of its own on the display, so that it can be seen where it is.
+    gtk_widget_realize(shown->area);
+    gdk_window_ensure_native(gtk_widget_get_window(shown->area));
+    gtk_window_set_gravity(window, GDK_GRAVITY_STATIC);
+    gtk_window_move(window, shown->client.x, shown->client.y);
+    g_signal_connect(shown->area, "size-allocate", G_CALLBACK(PlaceClientArea), shown.get());
 
     ShownDialog* kept = shown.get();
     dialog.shown = shown.release();
@@ -190,7 +318,6 @@ void ControlTextChanged(Window& dialog, const Control&) {
     const int before = shown->draws;
     gtk_widget_queue_draw(shown->area);
     if (gtk_widget_get_visible(shown->window)) RunEventsUntil([shown, before] { return shown->draws > before; }, 100);
-    if (const int hold = HoldMilliseconds(); hold > 0) RunEventsUntil([] { return false; }, hold);
 }
 
 void WindowDestroyed(Window& window) {
@@ -207,10 +334,14 @@ void MessagePosted(const MSG&) {}
 
 int RunMessageBox(Window*, std::string_view text, std::string_view caption, UINT style) {
     const std::string title(caption);
-    GtkWidget* box = gtk_dialog_new_with_buttons(title.c_str(), nullptr, GTK_DIALOG_MODAL, "OK", GTK_RESPONSE_OK,
-                                                 nullptr);
-    gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
-    gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
+    GtkWidget* box = gtk_dialog_new();
+    GtkWindow* window = GTK_WINDOW(box);
+    SetCaption(window, title, true);
+    gtk_window_set_modal(window, TRUE);
+    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
+    gtk_window_set_resizable(window, FALSE);
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    gtk_dialog_add_button(GTK_DIALOG(box), "OK", GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
 
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
@@ -221,13 +352,17 @@ int RunMessageBox(Window*, std::string_view text, std::string_view caption, UINT
                            FALSE, 0);
     GtkWidget* label = gtk_label_new(std::string(text).c_str());
     gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    // The text breaks into lines rather than leave the screen.
+    const GdkRectangle area = WorkareaOf(box);
+    int textWidth = 0;
+    gtk_widget_get_preferred_width(label, nullptr, &textWidth);
+    const int widest = area.width * 3 / 4;
+    if (textWidth > widest) {
+        gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+        gtk_widget_set_size_request(label, widest, -1);
+    }
     gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(box))), row);
-    gtk_widget_realize(box);
-    gdk_window_set_decorations(gtk_widget_get_window(box),
-                               static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
-    gdk_window_set_functions(gtk_widget_get_window(box),
-                             static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
     gtk_widget_show_all(box);
 
     gtk_dialog_run(GTK_DIALOG(box));
@@ -237,14 +372,19 @@ int RunMessageBox(Window*, std::string_view text, std::string_view caption, UINT
 }
 
 bool RunOpenDialog(const OpenDialogRequest& request, std::string& chosenPath) {
+    // Not one of the responses that GTK takes for accepting: the chooser
+    // then adds nothing to the recently used files, and this code decides
+    // what the answer is.
+    constexpr int kChosen = 1;
+    const auto [cancel, open] = ChooserButtonLabels();
     GtkWidget* chooser = gtk_file_chooser_dialog_new(request.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
-                                                     "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT,
+                                                     cancel.c_str(), GTK_RESPONSE_CANCEL, open.c_str(), kChosen,
                                                      nullptr);
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
     gtk_file_chooser_set_local_only(files, TRUE);
-    gtk_dialog_set_default_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
-    // The chooser sizes itself for a whole desktop; a dialog's size suits.
-    g_signal_connect_after(chooser, "map", G_CALLBACK(KeepDefaultSize), nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(chooser), kChosen);
+    g_signal_connect_after(chooser, "map", G_CALLBACK(DialogSize), nullptr);
+    g_signal_connect(chooser, "configure-event", G_CALLBACK(KeepWithinScreen), nullptr);
     for (std::size_t i = 0; i < request.filters.size(); ++i) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, request.filters[i].first.c_str());
@@ -259,22 +399,40 @@ bool RunOpenDialog(const OpenDialogRequest& request, std::string& chosenPath) {
     g_free(current);
     if (!request.initialFile.empty()) gtk_file_chooser_set_filename(files, request.initialFile.c_str());
 
-    const bool chosen = gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT;
-    if (chosen) {
+    NoPreselection state{!request.initialFile.empty()};
+    if (GtkTreeView* list = FileList(chooser))
+        g_signal_connect(gtk_tree_view_get_selection(list), "changed", G_CALLBACK(UndoPreselection), &state);
+    g_signal_connect(chooser, "current-folder-changed", G_CALLBACK(FolderEntered), &state);
+    g_signal_connect(chooser, "key-press-event", G_CALLBACK(KeyPressed), &state);
+    GtkGesture* press = gtk_gesture_multi_press_new(chooser);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
+    g_signal_connect(press, "pressed", G_CALLBACK(Pressed), &state);
+
+    // As the Windows dialog with no flags: a folder is opened, any other
+    // name is the answer, whether or not such a file exists.
+    chosenPath.clear();
+    while (gtk_dialog_run(GTK_DIALOG(chooser)) == kChosen) {
         gchar* path = gtk_file_chooser_get_filename(files);
-        chosenPath = path ? path : "";
-        g_free(path);
-        // The dialog moves the current folder to the chosen file's, as the
-        // Windows one does unless told not to; the next one starts there.
-        if (!chosenPath.empty()) {
-            gchar* folder = g_path_get_dirname(chosenPath.c_str());
-            if (g_chdir(folder) != 0) g_warning("cannot change to %s", folder);
-            g_free(folder);
+        if (!path) continue;  // nothing chosen: nothing happens
+        if (g_file_test(path, G_FILE_TEST_IS_DIR)) {
+            gtk_file_chooser_set_current_folder(files, path);
+        } else {
+            chosenPath = path;
         }
+        g_free(path);
+        if (!chosenPath.empty()) break;
     }
+    // The dialog moves the current folder to the chosen file's, as the
+    // Windows one does unless told not to; the next one starts there.
+    if (!chosenPath.empty()) {
+        gchar* folder = g_path_get_dirname(chosenPath.c_str());
+        if (g_chdir(folder) != 0) g_warning("cannot change to %s", folder);
+        g_free(folder);
+    }
+    g_object_unref(press);
     gtk_widget_destroy(chooser);
     ProcessPendingEvents();
-    return chosen && !chosenPath.empty();
+    return !chosenPath.empty();
 }
 
 }  // namespace backend

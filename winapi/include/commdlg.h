@@ -4,12 +4,9 @@
 
 #include <windows.h>
 
-typedef UINT_PTR(CALLBACK* LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
-
 struct OPENFILENAME {
     DWORD lStructSize;
     HWND hwndOwner;
-    HINSTANCE hInstance;
     LPCSTR lpstrFilter;
     LPSTR lpstrCustomFilter;
     DWORD nMaxCustFilter;
@@ -24,14 +21,15 @@ struct OPENFILENAME {
     WORD nFileOffset;
     WORD nFileExtension;
     LPCSTR lpstrDefExt;
-    LPARAM lCustData;
-    LPOFNHOOKPROC lpfnHook;
-    LPCSTR lpTemplateName;
 };
 typedef OPENFILENAME* LPOPENFILENAME;
+
+extern "C" {
 
 // Shows the Open dialog; TRUE when the user chose a file, whose path is
 // then in lpstrFile and its name in lpstrFileTitle.
 BOOL WINAPI GetOpenFileName(LPOPENFILENAME lpofn);
+
+}  // extern "C"
 
 #endif

@@ -71,7 +71,6 @@ typedef INT_PTR(WINAPI* FARPROC)();
 #define WM_USER 0x0400
 
 // PeekMessage options
-#define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
 // Window styles
@@ -151,6 +150,9 @@ struct PAINTSTRUCT {
     BYTE rgbReserved[32];
 };
 
+// The calls have C linkage, as Windows' own do.
+extern "C" {
+
 // The program's entry point, called by the layer's main().
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
 
@@ -189,5 +191,7 @@ int WINAPI MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 // instance. Here every procedure is callable as it is.
 inline FARPROC MakeProcInstance(FARPROC lpProc, HINSTANCE) { return lpProc; }
 inline void FreeProcInstance(FARPROC) {}
+
+}  // extern "C"
 
 #endif

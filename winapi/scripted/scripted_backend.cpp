@@ -2,7 +2,7 @@
 // boxes answered OK at once, and every event recorded for the tests.
 #include <cstdio>
 #include <deque>
-#include <set>
+#include <optional>
 
 #include "backend.h"
 #include "scripted_window_system.h"
@@ -13,7 +13,6 @@ namespace {
 
 struct Script {
     std::deque<std::optional<std::string>> answers;
-    std::set<backend::Call> failing;
     std::vector<std::string> events;
     std::vector<backend::OpenDialogRequest> requests;
 };
@@ -44,13 +43,6 @@ std::string DialogsAlive() {
 }  // namespace
 
 namespace backend {
-
-bool ShouldFail(Call call) {
-    const bool fails = State().failing.count(call) != 0;
-    if (call == Call::RegisterClass) Record(fails ? "RegisterClass fails" : "RegisterClass");
-    if (call == Call::CreateWindow && fails) Record("CreateWindow fails");
-    return fails;
-}
 
 void WaitForEvents() {
     // Nothing else can ever arrive: the program would wait for ever. End
@@ -112,11 +104,6 @@ void Reset() {
 
 void QueueOpenAnswer(std::string path) { State().answers.emplace_back(std::move(path)); }
 void QueueOpenCancel() { State().answers.emplace_back(std::nullopt); }
-
-void SetFailing(backend::Call call, bool failing) {
-    if (failing) State().failing.insert(call);
-    else State().failing.erase(call);
-}
 
 const std::vector<std::string>& Events() { return State().events; }
 const std::vector<backend::OpenDialogRequest>& OpenRequests() { return State().requests; }

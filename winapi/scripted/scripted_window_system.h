@@ -1,5 +1,5 @@
 // Test control of the scripted backend: the answers the "user" gives to
-// Open dialogs, calls that should fail, and the record of everything shown.
+// Open dialogs and the record of everything shown.
 #pragma once
 
 #include <optional>
@@ -10,15 +10,13 @@
 
 namespace winapi::scripted {
 
-// Forgets windows, classes, messages, answers, failures and the record.
+// Forgets windows, classes, messages, answers and the record.
 void Reset();
 
 // The next Open dialog picks this path; or is cancelled. With nothing
 // queued an Open dialog is cancelled.
 void QueueOpenAnswer(std::string path);
 void QueueOpenCancel();
-
-void SetFailing(backend::Call call, bool failing);
 
 // One line per event, in order, e.g.
 //   "OpenDialog file=''", "CreateDialog IDD_CONVERT owner=QUENTARO visible",
