@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Draws the module's three icons and writes them as 32x32, 16-colour .ico
-files (one image each: 4-bit colour bitmap plus 1-bit transparency mask).
+files (one image each: 4-bit colour bitmap plus 1-bit transparency mask),
+and the class icon also as quentaro.png, the desktop's icon of the program.
 
-Run from anywhere; the .ico files land next to this script. They are
-committed, so the build never needs Python."""
+Run from anywhere; the files land next to this script. They are committed,
+so the build never needs Python."""
 import math
 import os
 import struct
+import zlib
 
 # The standard 16-colour palette, as (red, green, blue).
 PALETTE = [
@@ -136,11 +138,26 @@ def ico_bytes(img):
     return header + entry + image
 
 
+def png_bytes(img):
+    """8-bit RGBA, rows top to bottom, each led by filter type 0."""
+    rows = b""
+    for row in img:
+        rows += b"\0" + b"".join(bytes((0, 0, 0, 0)) if p is CLEAR else bytes(PALETTE[p] + (255,)) for p in row)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     for name, draw in (("quentaro.ico", oscilloscope), ("icon2.ico", trace_file), ("icon3.ico", ascii_file)):
         with open(os.path.join(here, name), "wb") as out:
             out.write(ico_bytes(draw()))
+    with open(os.path.join(here, "quentaro.png"), "wb") as out:
+        out.write(png_bytes(oscilloscope()))
 
 
 if __name__ == "__main__":

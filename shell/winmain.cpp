@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "dialogs.h"
 #include "quentaro.h"
 
 namespace quentaro {
@@ -84,12 +85,12 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int) {
     hInst = hInstance;
 
     // A later instance uses the class that the first one registered.
-    if (!hPrevInstance && RegisterMainClass() == -1) return StartupFailure(1, -1);
+    if (!hPrevInstance && RegisterMainClass() == -1) return StartupFailure(IDS_REGISTER_FAILED, -1);
 
     // Never shown: it exists to receive the cycle's messages.
     hwndMain = CreateWindow(szAppName, nullptr, WS_OVERLAPPED | WS_THICKFRAME | WS_CLIPCHILDREN, CW_USEDEFAULT, 0,
                             CW_USEDEFAULT, 0, nullptr, nullptr, hInstance, nullptr);
-    if (!hwndMain) return StartupFailure(2, 2);
+    if (!hwndMain) return StartupFailure(IDS_CREATE_FAILED, 2);
 
     MSG msg;
     while (GetMessage(&msg, nullptr, 0, 0)) {

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "backend.h"
-#include "icon_image.h"
 #include "window_system.h"
 
 namespace winapi {
@@ -106,8 +105,9 @@ const resources::DialogTemplate* FindDialogTemplate(const std::string& name) {
     return nullptr;
 }
 
+// An icon is its .ico file; the backend that shows it decodes it.
 struct IconHandle {
-    IconImage image;
+    std::span<const unsigned char> ico;
 };
 
 struct CursorHandle {};
@@ -263,8 +263,7 @@ HICON WINAPI LoadIcon(HINSTANCE, LPCSTR lpIconName) {
     if (auto found = loaded.find(name); found != loaded.end()) return reinterpret_cast<HICON>(found->second.get());
     for (const auto& icon : resources::Icons()) {
         if (winapi::UpperCase(icon.name) != name) continue;
-        auto handle = std::make_unique<winapi::IconHandle>();
-        if (!winapi::DecodeIcon(icon.ico, handle->image)) return nullptr;
+        auto handle = std::make_unique<winapi::IconHandle>(winapi::IconHandle{icon.ico});
         return reinterpret_cast<HICON>((loaded[name] = std::move(handle)).get());
     }
     return nullptr;
@@ -278,8 +277,8 @@ HCURSOR WINAPI LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName) {
 }
 
 namespace winapi {
-const IconImage* IconImageOf(HICON icon) {
-    return icon ? &reinterpret_cast<const IconHandle*>(icon)->image : nullptr;
+std::span<const unsigned char> IconFileOf(HICON icon) {
+    return icon ? reinterpret_cast<const IconHandle*>(icon)->ico : std::span<const unsigned char>{};
 }
 }  // namespace winapi
 

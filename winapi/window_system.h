@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,9 @@ private:
 };
 
 std::string UpperCase(std::string_view text);
+
+// The .ico file behind an icon handle from LoadIcon; empty for none.
+std::span<const unsigned char> IconFileOf(HICON icon);
 
 // A resource name given as a string or as MAKEINTRESOURCE(n): "#n" then.
 std::string ResourceName(LPCSTR name);

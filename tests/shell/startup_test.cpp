@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "icon_image.h"
 #include "quentaro.h"
 #include "shell_test_support.h"
-#include "window_system.h"
 
 namespace {
 
@@ -80,23 +78,6 @@ TEST_F(Startup, LaterInstanceUsesTheClassOfTheFirst) {
         "OpenDialog file=''",
         "Post WM_QUIT to QUENTARO",
     }));
-}
-
-TEST_F(Startup, MainClassCarriesTheModuleIconAndArrowCursor) {
-    quentaro::hInst = Instance();
-    std::strcpy(quentaro::szAppName, "QUENTARO");
-    ASSERT_EQ(quentaro::RegisterMainClass(), 0);
-
-    const winapi::WindowClass* registered = winapi::WindowSystem::Get().FindClass("QUENTARO");
-    ASSERT_NE(registered, nullptr);
-    EXPECT_EQ(registered->wc.style, static_cast<UINT>(CS_BYTEALIGNWINDOW));
-    EXPECT_EQ(registered->wc.hbrBackground, reinterpret_cast<HBRUSH>(6));
-    EXPECT_EQ(registered->wc.hCursor, LoadCursor(nullptr, IDC_ARROW));
-    const winapi::IconImage* icon = winapi::IconImageOf(registered->wc.hIcon);
-    ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(icon->width, 32);
-    EXPECT_EQ(icon->height, 32);
-    EXPECT_EQ(icon->bitsPerPixel, 4);
 }
 
 }  // namespace

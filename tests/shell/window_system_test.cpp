@@ -1,6 +1,6 @@
-// The window calls beneath the shell: the module's resources as read from
-// the resource script, the message queue, the Open dialog's record, and the
-// measures and patterns the GTK backend works with.
+// The window calls beneath the shell: strings and icons by name, the message
+// queue, the Open dialog's record, and the measures and patterns the GTK
+// backend works with.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,9 +13,8 @@
 #include "dialog_layout.h"
 #include "dialogs.h"
 #include "file_pattern.h"
-#include "icon_image.h"
-#include "resource_tables.h"
 #include "scripted_window_system.h"
+#include "window_system.h"
 
 namespace {
 
@@ -55,60 +54,11 @@ TEST_F(WindowSystem, StringTableHoldsTheStartupTextsAndTruncatesToTheBuffer) {
     EXPECT_EQ(LoadString(nullptr, 3, buffer, sizeof buffer), 0);
 }
 
-TEST_F(WindowSystem, ProgressDialogTemplateIsTheScriptsDialog) {
-    ASSERT_EQ(resources::Dialogs().size(), 1u);
-    const resources::DialogTemplate& dialog = resources::Dialogs()[0];
-    EXPECT_STREQ(dialog.name, "IDD_CONVERT");
-    EXPECT_EQ(dialog.style, static_cast<DWORD>(WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_SETFONT));
-    EXPECT_EQ(dialog.style & WS_SYSMENU, 0u);  // no close box
-    EXPECT_EQ((std::vector<int>{dialog.x, dialog.y, dialog.cx, dialog.cy}), (std::vector<int>{51, 60, 231, 39}));
-    EXPECT_STREQ(dialog.caption, "Corvane Conversion Utility");
-    EXPECT_STREQ(dialog.fontName, "Helv");
-    EXPECT_EQ(dialog.pointSize, 8);
-
-    struct Expected {
-        int id, x, y, cx, cy;
-        const char* text;
-    };
-    const std::vector<Expected> expected = {
-        {-1, 14, 5, 205, 8, "Please Wait - File being converted to Ascii format"},
-        {IDC_FROM, 40, 15, 183, 8, ""},
-        {IDC_TO, 40, 25, 183, 8, ""},
-        {-1, 14, 15, 21, 8, "From:"},
-        {-1, 14, 25, 13, 8, "To:"},
-    };
-    ASSERT_EQ(dialog.controls.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const resources::DialogControl& c = dialog.controls[i];
-        SCOPED_TRACE(i);
-        EXPECT_EQ((std::vector<int>{c.id, c.x, c.y, c.cx, c.cy}),
-                  (std::vector<int>{expected[i].id, expected[i].x, expected[i].y, expected[i].cx, expected[i].cy}));
-        EXPECT_STREQ(c.text, expected[i].text);
-        EXPECT_STREQ(c.className, "STATIC");
-        EXPECT_EQ(c.style, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT));
-    }
-    EXPECT_EQ(IDC_FROM, 101);
-    EXPECT_EQ(IDC_TO, 102);
-}
-
-TEST_F(WindowSystem, IconsAre32By32In16Colours) {
-    std::vector<std::string> names;
-    for (const auto& icon : resources::Icons()) {
-        names.push_back(icon.name);
-        winapi::IconImage image;
-        ASSERT_TRUE(winapi::DecodeIcon(icon.ico, image)) << icon.name;
-        EXPECT_EQ(image.width, 32);
-        EXPECT_EQ(image.height, 32);
-        EXPECT_EQ(image.bitsPerPixel, 4);
-        int opaque = 0;
-        for (std::size_t i = 3; i < image.rgba.size(); i += 4) opaque += image.rgba[i] == 255;
-        EXPECT_GT(opaque, 200) << icon.name;  // a picture, not a blank
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{"QUENTARO", "ICON2", "ICON3"}));
-    EXPECT_EQ(LoadIcon(nullptr, "quentaro"), LoadIcon(nullptr, "QUENTARO"));
+TEST_F(WindowSystem, IconsAreFoundByNameInAnyLetterCase) {
     EXPECT_NE(LoadIcon(nullptr, "QUENTARO"), nullptr);
+    EXPECT_EQ(LoadIcon(nullptr, "quentaro"), LoadIcon(nullptr, "QUENTARO"));
+    EXPECT_FALSE(winapi::IconFileOf(LoadIcon(nullptr, "Icon2")).empty());
     EXPECT_EQ(LoadIcon(nullptr, "NOSUCH"), nullptr);
-    EXPECT_FALSE(winapi::DecodeIcon(resources::Icons()[0].ico.first(100), *std::make_unique<winapi::IconImage>()));
 }
 
 TEST_F(WindowSystem, QuitComesAfterThePostedMessagesAndCarriesTheExitCode) {

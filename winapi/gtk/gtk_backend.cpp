@@ -16,7 +16,6 @@
 #include "backend.h"
 #include "dialog_layout.h"
 #include "file_pattern.h"
-#include "icon_image.h"
 #include "window_system.h"
 
 namespace winapi {
@@ -162,15 +161,6 @@ void DialogSize(GtkWidget* window, gpointer) {
     gtk_window_resize(GTK_WINDOW(window), std::min(720, area.width * 9 / 10), std::min(480, area.height * 9 / 10));
 }
 
-GdkPixbuf* PixbufOf(const IconImage& image) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height);
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
-    for (int y = 0; y < image.height; ++y)
-        std::copy_n(&image.rgba[static_cast<std::size_t>(y * image.width) * 4], image.width * 4,
-                    pixels + static_cast<std::ptrdiff_t>(y) * stride);
-    return pixbuf;
-}
 
 gboolean MatchFilter(const GtkFileFilterInfo* info, gpointer patterns) {
     return info->display_name && MatchesFilter(info->display_name, static_cast<const char*>(patterns));
@@ -228,6 +218,18 @@ void Pressed(GtkGestureMultiPress*, gint, gdouble, gdouble, gpointer data) {
 
 }  // namespace
 
+GdkPixbuf* DecodeIcon(std::span<const unsigned char> ico) {
+    if (ico.empty()) return nullptr;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("ico", nullptr);
+    if (!loader) return nullptr;
+    const bool read = gdk_pixbuf_loader_write(loader, ico.data(), ico.size(), nullptr);
+    const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf* pixbuf = read && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pixbuf) g_object_ref(pixbuf);
+    g_object_unref(loader);
+    return pixbuf;
+}
+
 std::pair<std::string, std::string> ChooserButtonLabels() {
     // GTK's own words, in GTK's own translations.
     return {g_dgettext("gtk30", "_Cancel"), g_dgettext("gtk30", "_Open")};
@@ -264,11 +266,11 @@ void WindowCreated(Window& window) {
     // Windows of registered classes have no form on screen (the program's
     // one is hidden); their class icon becomes the icon of every window.
     const WindowClass* windowClass = WindowSystem::Get().FindClass(window.className);
-    const IconImage* icon = windowClass ? IconImageOf(windowClass->wc.hIcon) : nullptr;
-    if (!icon) return;
-    GdkPixbuf* pixbuf = PixbufOf(*icon);
-    gtk_window_set_default_icon(pixbuf);
-    g_object_unref(pixbuf);
+    if (!windowClass) return;
+    if (GdkPixbuf* icon = DecodeIcon(IconFileOf(windowClass->wc.hIcon))) {
+        gtk_window_set_default_icon(icon);
+        g_object_unref(icon);
+    }
 }
 
 void DialogCreated(Window& dialog) {

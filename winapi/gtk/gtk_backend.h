@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <span>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,9 @@ namespace winapi {
 // order, location mode) live in memory only, neither read nor written.
 // After gtk_init.
 void KeepNoState();
+
+// An .ico file's picture, by gdk-pixbuf; nullptr when it is not one.
+GdkPixbuf* DecodeIcon(std::span<const unsigned char> ico);
 
 // Cancel and Open, as GTK itself labels them in the user's language.
 std::pair<std::string, std::string> ChooserButtonLabels();

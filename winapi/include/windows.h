@@ -11,8 +11,6 @@
 
 #define WINAPI
 #define CALLBACK
-#define FAR
-#define PASCAL
 
 typedef int BOOL;
 typedef unsigned char BYTE;
@@ -21,7 +19,6 @@ typedef std::uint16_t ATOM;
 typedef std::uint32_t DWORD;
 typedef std::int32_t LONG;
 typedef unsigned int UINT;
-typedef char CHAR;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef void* LPVOID;
