@@ -166,19 +166,44 @@ gboolean MatchFilter(const GtkFileFilterInfo* info, gpointer patterns) {
     return info->display_name && MatchesFilter(info->display_name, static_cast<const char*>(patterns));
 }
 
-// The chooser's list of files (its one tree view).
-GtkTreeView* FileList(GtkWidget* widget) {
-    if (GTK_IS_TREE_VIEW(widget)) return GTK_TREE_VIEW(widget);
+// The first widget of the given type inside `widget`, itself included.
+GtkWidget* FindWidget(GtkWidget* widget, GType type) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) return widget;
     if (!GTK_IS_CONTAINER(widget)) return nullptr;
-    GtkTreeView* found = nullptr;
+    struct Search {
+        GType type;
+        GtkWidget* found;
+    } search{type, nullptr};
     gtk_container_forall(
         GTK_CONTAINER(widget),
-        [](GtkWidget* child, gpointer result) {
-            auto* list = static_cast<GtkTreeView**>(result);
-            if (!*list) *list = FileList(child);
+        [](GtkWidget* child, gpointer data) {
+            auto* s = static_cast<Search*>(data);
+            if (!s->found) s->found = FindWidget(child, s->type);
         },
-        &found);
-    return found;
+        &search);
+    return search.found;
+}
+
+// Labels in `widget` longer than 24 characters show the first and the
+// last of them rather than stretch it.
+void Ellipsize(GtkWidget* widget, gpointer) {
+    if (GTK_IS_LABEL(widget)) {
+        constexpr glong kShown = 24;
+        GtkLabel* label = GTK_LABEL(widget);
+        const glong length = g_utf8_strlen(gtk_label_get_text(label), -1);
+        gtk_label_set_width_chars(label, static_cast<gint>(std::min(length, kShown)));
+        gtk_label_set_ellipsize(label, PANGO_ELLIPSIZE_MIDDLE);
+    } else if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(GTK_CONTAINER(widget), Ellipsize, nullptr);
+    }
+}
+
+void EllipsizeAdded(GtkContainer*, GtkWidget* child, gpointer) { Ellipsize(child, nullptr); }
+
+// The chooser's list of files (its one tree view).
+GtkTreeView* FileList(GtkWidget* chooser) {
+    GtkWidget* list = FindWidget(chooser, GTK_TYPE_TREE_VIEW);
+    return list ? GTK_TREE_VIEW(list) : nullptr;
 }
 
 // GTK selects the first file once a folder is listed, so that Return would
@@ -387,6 +412,14 @@ bool RunOpenDialog(const OpenDialogRequest& request, std::string& chosenPath) {
     gtk_dialog_set_default_response(GTK_DIALOG(chooser), kChosen);
     g_signal_connect_after(chooser, "map", G_CALLBACK(DialogSize), nullptr);
     g_signal_connect(chooser, "configure-event", G_CALLBACK(KeepWithinScreen), nullptr);
+    // The side bar and the bar of folder buttons name the current folder,
+    // which a long name would stretch across the screen: the side bar
+    // scrolls instead, and the buttons shorten their names.
+    if (GtkWidget* places = FindWidget(chooser, GTK_TYPE_PLACES_SIDEBAR))
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(places), GTK_POLICY_EXTERNAL, GTK_POLICY_AUTOMATIC);
+    if (const GType pathBar = g_type_from_name("GtkPathBar"))
+        if (GtkWidget* folders = FindWidget(chooser, pathBar))
+            g_signal_connect_after(folders, "add", G_CALLBACK(EllipsizeAdded), nullptr);
     for (std::size_t i = 0; i < request.filters.size(); ++i) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, request.filters[i].first.c_str());
