@@ -190,8 +190,8 @@ void Ellipsize(GtkWidget* widget, gpointer) {
     if (GTK_IS_LABEL(widget)) {
         constexpr glong kShown = 24;
         GtkLabel* label = GTK_LABEL(widget);
-        const glong length = g_utf8_strlen(gtk_label_get_text(label), -1);
-        gtk_label_set_width_chars(label, static_cast<gint>(std::min(length, kShown)));
+        if (g_utf8_strlen(gtk_label_get_text(label), -1) <= kShown) return;
+        gtk_label_set_width_chars(label, static_cast<gint>(kShown));
         gtk_label_set_ellipsize(label, PANGO_ELLIPSIZE_MIDDLE);
     } else if (GTK_IS_CONTAINER(widget)) {
         gtk_container_forall(GTK_CONTAINER(widget), Ellipsize, nullptr);
