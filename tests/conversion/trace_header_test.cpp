@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ascii_writer.h"
 #include "trace_fixture.h"
 
 namespace {
@@ -268,10 +269,19 @@ TEST(FindTraceData, StartsAfterTheCommaEndingTheWaveLength) {
     }
 }
 
-TEST(ModelTable, HoldsTheSevenNamesInOrder) {
+// Each model a header names selects its row of the model table, whose name
+// then titles the ASCII file.
+TEST(ModelTable, EachNamedModelTitlesTheAsciiFile) {
     const std::string_view names[] = {"VKT310", "VKT320", "VKT330", "VKT340",
                                       "Corvane 455", "VKT410", "VKT8000"};
-    for (int row = 0; row < kModelCount; ++row) EXPECT_EQ(kModelTable[row], names[row]);
+    for (int row = 0; row < 7; ++row) {
+        SCOPED_TRACE(names[row]);
+        const Bytes image = ToBytes(fixture::TraceHeader(std::string(names[row]), 4));
+        TRACEINFO info{};
+        ASSERT_TRUE(ParseTraceHeader(image.data(), static_cast<std::int32_t>(image.size()), kPath, &info));
+        EXPECT_EQ(info.nModel, row);
+        EXPECT_NE(FormatAsciiHeader(info).find("Title\t" + std::string(names[row]) + "\r\n"), std::string::npos);
+    }
     EXPECT_EQ(std::bit_cast<std::uint32_t>(TRACEINFO{}.fHalfScreenVolts), 0x408F5C29u);
 }
 
