@@ -67,6 +67,26 @@ public:
         ++number_;
         return true;
     }
+    // The next line when it is a plain sample line (one to five digits, a
+    // value up to 65535), read without splitting it off first; false, with
+    // nothing taken, for any other line, which Next then gives whole.
+    bool NextPlainSample(std::uint16_t* sample) {
+        const char* p = text_.data() + at_;
+        const char* const end = text_.data() + text_.size();
+        unsigned value = 0;
+        int digits = 0;
+        while (p < end && *p >= '0' && *p <= '9' && digits <= 5) {
+            value = value * 10 + static_cast<unsigned>(*p++ - '0');
+            ++digits;
+        }
+        if (digits == 0 || digits > 5 || value > 65535) return false;
+        if (p < end && *p == '\r') ++p;
+        if (p < end && *p++ != '\n') return false;
+        *sample = static_cast<std::uint16_t>(value);
+        at_ = static_cast<std::size_t>(p - text_.data());
+        ++number_;
+        return true;
+    }
     std::size_t number() const { return number_; }
     // Lines still to come, at most (for reserving room for the samples).
     std::size_t LinesLeft() const {
@@ -145,8 +165,13 @@ AsciiParse Parse(std::string_view text, AsciiTrace* trace, std::string* error) {
 
     trace->samples.clear();
     trace->samples.reserve(lines.LinesLeft());
-    while (lines.Next(&line)) {
+    for (;;) {
         std::uint16_t sample = 0;
+        if (lines.NextPlainSample(&sample)) {
+            trace->samples.push_back(sample);
+            continue;
+        }
+        if (!lines.Next(&line)) break;
         if (!ParseWhole(line, &sample)) {
             *error = LineError(lines.number(), Quoted(line) + " is not a sample value (0 to 65535)");
             return AsciiParse::kMalformed;
