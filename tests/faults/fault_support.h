@@ -1,5 +1,5 @@
-// Helpers of the fault tests: a recording observer, running a step in a
-// child process (for resource limits, mount namespaces and lesser
+// Helpers of the fault tests: converting with a recording observer, running
+// a step in a child process (for resource limits, mount namespaces and lesser
 // privileges that must not touch the test process), and folder listings.
 #pragma once
 
@@ -16,36 +16,21 @@
 #include <unistd.h>
 #include <vector>
 
-#include "ascii_writer.h"
 #include "conversion_job.h"
+#include "expected_ascii.h"
+#include "recording_observer.h"
 #include "trace_fixture.h"
-#include "trace_header.h"
 
 namespace faults {
-
-// Every callback as one line: "source P", "target P", "Caption: Text".
-struct Recording {
-    std::vector<std::string> events;
-    std::vector<std::string> errors;
-    ConversionObserver observer() {
-        ConversionObserver o;
-        o.ShowSource = [this](std::string_view p) { events.push_back("source " + std::string(p)); };
-        o.ShowTarget = [this](std::string_view p) { events.push_back("target " + std::string(p)); };
-        o.ReportError = [this](std::string_view text, std::string_view caption) {
-            errors.push_back(std::string(caption) + ": " + std::string(text));
-        };
-        return o;
-    }
-};
 
 // Converts path with a fresh recording observer; the errors reported, one a
 // line, and "converted" or "failed" after them.
 inline std::string ConvertAndDescribe(const std::string& path, std::string_view outputDir = {}) {
-    Recording recording;
+    fixture::Recorder recorder;
     std::string buffer = path;
-    const bool converted = ConvertTraceFile(buffer, recording.observer(), outputDir);
+    const bool converted = ConvertTraceFile(buffer, recorder.observer(), outputDir);
     std::string text;
-    for (const std::string& error : recording.errors) text += error + "\n";
+    for (const std::string& error : recorder.errors()) text += error + "\n";
     return text + (converted ? "converted" : "failed");
 }
 
@@ -142,15 +127,7 @@ inline std::vector<std::string> Listing(const std::filesystem::path& folder) {
     return names;
 }
 
-// What a successful conversion of image, read from path, writes.
-inline std::string ExpectedAscii(const fixture::Bytes& image, std::string_view path) {
-    const auto length = static_cast<std::int32_t>(image.size());
-    TRACEINFO info;
-    if (!ParseTraceHeader(image.data(), length, path, &info)) return "(not a trace)";
-    std::string text = FormatAsciiHeader(info);
-    AppendTraceSamples(text, image.data(), length, FindTraceData(image.data(), length), info);
-    return text;
-}
+using fixture::ExpectedAscii;
 
 // A trace of byte samples counting up from first.
 inline fixture::Bytes CountingTrace(std::int32_t samples, unsigned first = 0) {

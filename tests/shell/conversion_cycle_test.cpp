@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "conversion_job.h"
+#include "expected_ascii.h"
 #include "quentaro.h"
 #include "shell_test_support.h"
 #include "trace_fixture.h"
@@ -38,17 +39,14 @@ protected:
     fixture::TempDir dir_;
 };
 
-// What the library itself writes for a trace, in the current locale.
-std::string ExpectedAscii(const std::string& trace, const fixture::TempDir& scratch) {
-    std::string path = trace;
-    EXPECT_TRUE(ConvertTraceFile(path, ConversionObserver{}, scratch.path().string()));
-    return fixture::ReadFile(scratch.path() / std::filesystem::path(path).filename());
+// What the library writes for the trace at path.
+std::string ExpectedAscii(const std::string& trace) {
+    return fixture::ExpectedAscii(fixture::ToBytes(fixture::ReadFile(trace)), trace);
 }
 
 TEST_F(ConversionCycle, GoodFileShowsBothPathsThenTheOpenDialogComesBackEmpty) {
     const std::string trace = GoodTrace("TR1.DAT");
-    fixture::TempDir scratch;
-    const std::string expected = ExpectedAscii(trace, scratch);
+    const std::string expected = ExpectedAscii(trace);
     winapi::scripted::QueueOpenAnswer(trace);
     winapi::scripted::QueueOpenCancel();
 
@@ -166,8 +164,7 @@ TEST_F(ConversionCycle, PathsLongerThanTheOldLimitsAreConverted) {
 // environment. The file must not notice.
 TEST_F(ConversionCycle, OutputDoesNotDependOnTheLocale) {
     const std::string trace = GoodTrace("TR3.DAT");
-    fixture::TempDir scratch;
-    const std::string inC = ExpectedAscii(trace, scratch);
+    const std::string inC = ExpectedAscii(trace);
     ASSERT_NE(inC.find("E+"), std::string::npos);
 
     const std::string saved = std::setlocale(LC_ALL, nullptr);

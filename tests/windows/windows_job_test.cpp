@@ -14,10 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ascii_writer.h"
+#include "expected_ascii.h"
 #include "recording_observer.h"
 #include "trace_fixture.h"
-#include "trace_header.h"
 
 namespace {
 
@@ -36,15 +35,7 @@ Bytes AwkwardTrace() {
 }
 
 // What the job must write for AwkwardTrace named TR2A.DAT.
-std::string ExpectedAscii() {
-    const Bytes image = AwkwardTrace();
-    const auto length = static_cast<std::int32_t>(image.size());
-    TRACEINFO info;
-    EXPECT_TRUE(ParseTraceHeader(image.data(), length, "\\TR2A.DAT", &info));
-    std::string text = FormatAsciiHeader(info);
-    AppendTraceSamples(text, image.data(), length, FindTraceData(image.data(), length), info);
-    return text;
-}
+std::string ExpectedAscii() { return fixture::ExpectedAscii(AwkwardTrace(), "\\TR2A.DAT"); }
 
 std::string Backslashed(std::string path) {
     std::replace(path.begin(), path.end(), '/', '\\');
