@@ -3,23 +3,22 @@ the raw samples, and the tables of traces the tests run over."""
 
 import dataclasses
 import errno
+import functools
+import os
+import subprocess
 
 TYPICAL_MODEL = "VKT320"
 
 
+@functools.lru_cache(maxsize=None)
 def header(model=TYPICAL_MODEL, samples=4, *, sample_rate="2.0E-07", trigger_delay="8.0E-04", clock="I",
            half_screen="5.0", offset="0.5", words=False):
-    """A typical accepted header; the samples follow its last comma."""
-    records = [
-        "|CF,1;|CT,2;",
-        f"|CD,1,{sample_rate},0,{trigger_delay},0,0,{clock};",
-        f"|CR,0,0,0,0,0.0,0.0,0.0,0.0,{half_screen},{offset},;",
-        f"|NL,1,{model};",
-    ]
-    if words:
-        records.append("|CP,1,3,16;")
-    records.append(f"|CS,1,{samples},")
-    return "".join(records).encode("latin-1")
+    """A typical accepted header, from the tests' one template (make-trace,
+    named by $MAKE_TRACE); the samples follow its last comma."""
+    options = ["--model", model, "--samples", str(samples), "--sample-rate", sample_rate,
+               "--trigger-delay", trigger_delay, "--clock", clock, "--half-screen", half_screen,
+               "--offset", offset] + (["--words"] if words else [])
+    return subprocess.run([os.environ["MAKE_TRACE"], *options, "-"], check=True, capture_output=True).stdout
 
 
 @dataclasses.dataclass(frozen=True)

@@ -21,9 +21,9 @@ PATH_LINE = 'path = "TR2A.ASC"'
 # INF, -INF and NAN. In TRX\xe9 the third character is no digit, so the
 # fourth, the byte 0xE9 (not UTF-8), is the channel character.
 NON_FINITE = {
-    b"TR1A.DAT": b"0.5",
-    b"TR2A.DAT": b"-0.5",
-    b"TRX\xe9.DAT": b"0.0",
+    b"TR1A.DAT": "0.5",
+    b"TR2A.DAT": "-0.5",
+    b"TRX\xe9.DAT": "0.0",
 }
 
 
@@ -74,19 +74,18 @@ def check(name, code, path):
     assert samples == want_samples, f"{name}, {path.name}: samples differ"
 
 
-def non_finite_traces(dat2asc, folder):
+def non_finite_traces(dat2asc, make_trace, folder):
     for name, offset in NON_FINITE.items():
-        header = (b"|CF,1;|CT,2;|CD,1,2.0E-07,0,8.0E-04,0,0,I;|CR,0,0,0,0,0.0,0.0,0.0,0.0,0.0,"
-                  + offset + b",;|NL,1,VKT320;|CS,1,4,")
-        (pathlib.Path(folder) / os.fsdecode(name)).write_bytes(header + bytes([0, 127, 128, 255]))
+        subprocess.run([make_trace, "--half-screen", "0.0", "--offset", offset,
+                        pathlib.Path(folder) / os.fsdecode(name), "0", "127", "128", "255"], check=True)
     subprocess.run([dat2asc, "-q", folder], check=True)
     return sorted(pathlib.Path(folder).glob("*.ASC"))
 
 
-def main(readme, examples, dat2asc):
+def main(readme, examples, dat2asc, make_trace):
     found = snippets(pathlib.Path(readme).read_text(encoding="utf-8"))
     with tempfile.TemporaryDirectory() as scratch:
-        made = non_finite_traces(dat2asc, scratch)
+        made = non_finite_traces(dat2asc, make_trace, scratch)
         assert len(made) == 3, made
         values = [expected(path)[0]["Trace Offset in Divs"] for path in made]
         assert {str(v) for v in values} == {"inf", "-inf", "nan"}, values

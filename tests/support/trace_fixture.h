@@ -18,18 +18,39 @@ inline Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.en
 
 inline std::string ToString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// The fields of a typical header that tests vary. The template below is the
+// one header of every test: C++ tests call TraceHeader, scripts and Python
+// tests the make-trace program (make_trace.cpp), which uses it.
+struct HeaderFields {
+    std::string model = "VKT320";
+    std::int32_t samples = 4;
+    bool words = false;          // a "|CP,1,3,16;" record: 16-bit samples
+    std::string sampleRate = "2.0E-07";
+    std::string triggerDelay = "8.0E-04";
+    std::string clock = "I";     // "I" internal, "E" external
+    std::string halfScreen = "5.0";  // volts of half the screen
+    std::string offset = "0.5";      // the trace offset in volts
+};
+
 // A typical header: accepted, with digitizer, range, name and size records.
 // The samples follow the comma that ends the "|CS" record directly.
+inline std::string TraceHeader(const HeaderFields& f) {
+    std::string header = "|CF,1;|CT,2;";
+    header += "|CD,1," + f.sampleRate + ",0," + f.triggerDelay + ",0,0," + f.clock + ";";
+    header += "|CR,0,0,0,0,0.0,0.0,0.0,0.0," + f.halfScreen + "," + f.offset + ",;";
+    header += "|NL,1," + f.model + ";";
+    if (f.words) header += "|CP,1,3,16;";
+    header += "|CS,1," + std::to_string(f.samples) + ",";
+    return header;
+}
+
 inline std::string TraceHeader(std::string_view model = "VKT320", std::int32_t samples = 4,
                                bool words = false) {
-    std::string header = "|CF,1;|CT,2;|CD,1,2.0E-07,0,8.0E-04,0,0,I;";
-    header += "|CR,0,0,0,0,0.0,0.0,0.0,0.0,5.0,0.5,;";
-    header += "|NL,1,";
-    header += model;
-    header += ";";
-    if (words) header += "|CP,1,3,16;";
-    header += "|CS,1," + std::to_string(samples) + ",";
-    return header;
+    HeaderFields fields;
+    fields.model = model;
+    fields.samples = samples;
+    fields.words = words;
+    return TraceHeader(fields);
 }
 
 inline Bytes Trace(std::string_view header, const Bytes& samples) {
