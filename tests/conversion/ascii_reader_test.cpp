@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ascii_writer.h"
+#include "expected_ascii.h"
 #include "trace_fixture.h"
-#include "trace_header.h"
 
 namespace {
 
@@ -15,12 +14,7 @@ namespace {
 std::string WrittenAscii() {
     const fixture::Bytes image = fixture::Trace(fixture::TraceHeader("VKT320", 3, true),
                                                 {0x00, 0x00, 0x12, 0x34, 0xFF, 0xFF});
-    const auto length = static_cast<std::int32_t>(image.size());
-    TRACEINFO info;
-    EXPECT_TRUE(ParseTraceHeader(image.data(), length, "/TR2A.DAT", &info));
-    std::string text = FormatAsciiHeader(info);
-    AppendTraceSamples(text, image.data(), length, FindTraceData(image.data(), length), info);
-    return text;
+    return fixture::ExpectedAscii(image, "/TR2A.DAT");
 }
 
 TEST(ParseAsciiTrace, ReadsBackWhatTheWriterWrites) {
