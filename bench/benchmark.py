@@ -20,22 +20,23 @@ import time
 TRACE_LENGTH = 60000
 
 
-def trace_image(rng):
-    """A 60000-byte trace: the header, then byte samples to the end."""
-    prefix = "|CF,1;|CT,2;|CD,1,2.0E-07,0,8.0E-04,0,0,I;|CR,0,0,0,0,0.0,0.0,0.0,0.0,5.0,0.5,;|NL,1,VKT320;"
-    samples = TRACE_LENGTH - len(prefix) - len("|CS,1,00000,")
-    header = f"{prefix}|CS,1,{samples},".encode("ascii")
-    image = header + rng.randbytes(samples)
-    assert len(image) == TRACE_LENGTH
-    return image
+def largest_header(make_trace):
+    """The tests' typical header (from make-trace) for as many byte samples
+    as fill a 60000-byte trace."""
+    def header(samples):
+        return subprocess.run([make_trace, "--samples", str(samples), "-"], check=True, capture_output=True).stdout
+    samples = TRACE_LENGTH - len(header(10000))
+    return header(samples)
 
 
-def make_traces(folder, count, seed):
+def make_traces(folder, count, seed, header):
+    """count 60000-byte traces: the header, then random byte samples to the end."""
     shutil.rmtree(folder, ignore_errors=True)
     folder.mkdir(parents=True)
     rng = random.Random(seed)
     for i in range(count):
-        (folder / f"TR{i % 4 + 1}A{i:05d}.DAT").write_bytes(trace_image(rng))
+        image = header + rng.randbytes(TRACE_LENGTH - len(header))
+        (folder / f"TR{i % 4 + 1}A{i:05d}.DAT").write_bytes(image)
 
 
 def remove_outputs(folder):
@@ -103,6 +104,7 @@ class Row:
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--dat2asc", required=True, type=pathlib.Path)
+    parser.add_argument("--make-trace", required=True, type=pathlib.Path, help="the tests' trace writer")
     parser.add_argument("--work", required=True, type=pathlib.Path, help="scratch folder (emptied)")
     parser.add_argument("--files", type=int, default=1000, help="traces in the timed batch")
     parser.add_argument("--large", type=int, default=10000, help="traces in the large memory batch")
@@ -110,6 +112,7 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     args = parser.parse_args()
     dat2asc = str(args.dat2asc.resolve())
+    header = largest_header(str(args.make_trace.resolve()))
     work = args.work.resolve()
     shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
@@ -119,7 +122,7 @@ def main():
     copies = work / "copies"   # cp's new folder
     over = work / "over"       # cp's existing copies, copied over
 
-    make_traces(traces, args.files, seed=1)
+    make_traces(traces, args.files, seed=1, header=header)
     new_folder(asc)
     subprocess.run([dat2asc, "-q", "-o", "asc", "traces"], cwd=work, check=True)
     outputs = sorted(str(p.relative_to(work)) for p in asc.glob("*.ASC"))
@@ -175,7 +178,7 @@ def main():
             shutil.rmtree(traces, ignore_errors=True)
             shutil.rmtree(asc, ignore_errors=True)
             shutil.rmtree(over, ignore_errors=True)
-            make_traces(traces, count, seed)
+            make_traces(traces, count, seed, header)
         for jobs in ("default", "1"):
             new_folder(out)
             extra = [] if jobs == "default" else ["-j", jobs]
