@@ -163,10 +163,6 @@ ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder&
                                   const std::function<bool()>& cancelled, ConversionWorkspace* workspace) {
     try {
         const std::string_view name = FileNameOf(trace.outputPath);
-        bool exists = false;
-        if (const int refused = files::CheckReplaceable(outputFolder, name, &exists); refused != 0)
-            return {Failure::NotCreated, refused};
-
         // Header and samples made in one buffer, to go out in one write.
         std::string ownText;
         std::string& buffer = workspace ? workspace->text : ownText;
@@ -187,7 +183,18 @@ ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder&
                 return {Failure::NotWritten, error};
             if (Cancelled(cancelled)) return {Failure::Cancelled, 0};
             const bool unnamed = file.unnamed();
-            const int error = file.Commit(exists);
+            // A new output is linked to its name first; the old entry is
+            // judged only when there is one. (Looking a new name up first
+            // would wait for the folder's lock once more, behind the
+            // other workers' links into the same folder.) A named
+            // temporary is renamed, which replaces: it is judged first.
+            int error = unnamed ? file.Commit(false, true) : EEXIST;
+            if (error == EEXIST) {
+                bool exists = false;
+                if (const int refused = files::CheckReplaceable(outputFolder, name, &exists); refused != 0)
+                    return {Failure::NotCreated, refused};
+                error = file.Commit(exists || unnamed);
+            }
             if (error == EXDEV && unnamed) continue;  // not linkable here: once more, named
             if (error != 0) return {Failure::NotWritten, error};
             return {};

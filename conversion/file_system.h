@@ -131,8 +131,11 @@ public:
 
     // Puts the written file in place of target: a new name, or the old
     // entry replaced (targetExists). EXDEV comes back when an unnamed
-    // file cannot be linked here: Create again without it.
-    int Commit(bool targetExists);
+    // file cannot be linked here: Create again without it. With onlyNew
+    // (and targetExists false) an unnamed file is only linked to a new
+    // name: EEXIST when the name is taken, the file then still unplaced,
+    // so that the caller can judge the old entry before Commit(true).
+    int Commit(bool targetExists, bool onlyNew = false);
 
     // Closes and removes what is not yet in place.
     void Discard();

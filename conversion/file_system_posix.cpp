@@ -350,7 +350,7 @@ int OutputFile::Write(const char* data, std::size_t size) {
     return WriteAll(descriptor_, data, size);
 }
 
-int OutputFile::Commit(bool targetExists) {
+int OutputFile::Commit(bool targetExists, bool onlyNew) {
     if (descriptor_ < 0 || folder_ == nullptr) return EBADF;
     const int dir = folder_->descriptor();
     if (!unnamed_) {
@@ -368,6 +368,7 @@ int OutputFile::Commit(bool targetExists) {
     // A new output goes straight to its name; linkat never replaces, so an
     // entry that appeared meanwhile makes it go the replacing way.
     int error = targetExists ? EEXIST : LinkUnnamed(descriptor_, dir, target_);
+    if (error == EEXIST && !targetExists && onlyNew) return EEXIST;
     if (error == EEXIST) {
         const HeldEntry replaced(dir, target_);
         for (int attempt = 0; attempt < kTempAttempts; ++attempt) {

@@ -272,7 +272,7 @@ int OutputFile::Write(const char* data, std::size_t size) {
     return 0;
 }
 
-int OutputFile::Commit(bool) {
+int OutputFile::Commit(bool, bool) {
     if (descriptor_ < 0 || folder_ == nullptr) return EBADF;
     const int closed = _close(descriptor_);
     descriptor_ = -1;
