@@ -154,4 +154,6 @@ TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, boo
     return list;
 }
 
-std::string OutputPathOf(const TraceInput& input) { return OutputPathFor(AbsolutePath(input.given), input.outputDir); }
+std::string OutputPathOf(const TraceInput& input) {
+    return OutputPathFor(AbsolutePath(input.given), AbsolutePath(input.outputDir));
+}
