@@ -25,8 +25,8 @@ std::string Seconds(std::chrono::steady_clock::duration elapsed) {
 
 }  // namespace
 
-BatchReport::BatchReport(std::size_t total, bool showProgress)
-    : done_(total, false), total_(total), showProgress_(showProgress) {
+BatchReport::BatchReport(std::size_t total, bool showProgress, bool describes)
+    : done_(total, false), total_(total), showProgress_(showProgress), describes_(describes) {
     DrawProgress(true);
 }
 
@@ -55,7 +55,7 @@ std::string BatchReport::Summary() const {
     const std::lock_guard lock(mutex_);
     std::string line = "dat2asc: ";
     line.append(std::to_string(Files())).append(Files() == 1 ? " file: " : " files: ");
-    if (described_ > 0) {
+    if (describes_) {
         line.append(std::to_string(described_)).append(" described, ");
     } else {
         line.append(std::to_string(converted_)).append(" converted, ");
@@ -70,8 +70,8 @@ std::string BatchReport::Interrupted(const char* signalName) const {
     const std::lock_guard lock(mutex_);
     std::string line = "dat2asc: interrupted by ";
     line.append(signalName).append(": ");
-    line.append(std::to_string(converted_)).append(" of ").append(std::to_string(Files()));
-    line.append(Files() == 1 ? " file converted" : " files converted");
+    line.append(std::to_string(describes_ ? described_ : converted_)).append(" of ").append(std::to_string(Files()));
+    line.append(Files() == 1 ? " file " : " files ").append(describes_ ? "described" : "converted");
     if (failed_ > 0) line.append(", ").append(std::to_string(failed_)).append(" failed");
     line.push_back('\n');
     return line;

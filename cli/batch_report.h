@@ -17,7 +17,9 @@ public:
     // counts as no file.
     enum class Outcome { Converted, UpToDate, Described, Failed, Cancelled, Noted };
 
-    BatchReport(std::size_t total, bool showProgress);
+    // describes: an --info run, whose lines count traces described, not
+    // converted, whatever the outcomes turn out to be.
+    BatchReport(std::size_t total, bool showProgress, bool describes = false);
 
     // Called from any thread once input `index` is done: out goes to
     // stdout, err to stderr (whole lines, either may be empty). A cancelled
@@ -32,7 +34,8 @@ public:
     // date" after the converted ones when there are any; under --info
     // "N described" in place of the converted ones.
     std::string Summary() const;
-    // "dat2asc: interrupted by SIGINT: 3 of 10 files converted"
+    // "dat2asc: interrupted by SIGINT: 3 of 10 files converted" ("described"
+    // under --info)
     std::string Interrupted(const char* signalName) const;
 
     std::size_t failed() const;
@@ -61,6 +64,7 @@ private:
     std::size_t failed_ = 0;
     std::size_t noted_ = 0;
     bool showProgress_;
+    bool describes_;
     bool progressShown_ = false;
     std::size_t progressWidth_ = 0;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();

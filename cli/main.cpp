@@ -221,7 +221,7 @@ int Run(const Options& options) {
     // in any order and leave what a serial run leaves.
     const bool onTerminal = !options.quiet && StderrIsTerminal();
     const unsigned jobs = JobsWithinDescriptorLimit(options.jobs);
-    BatchReport report(list.inputs.size(), onTerminal);
+    BatchReport report(list.inputs.size(), onTerminal, options.info);
     interruption::BeginConversions();
     RunInParallel(
         list.inputs.size(), jobs,

@@ -2,6 +2,7 @@
 // system's reason, names quoted where they could forge a line or drive the
 // terminal, -v lines with the absolute output path, and on a terminal a
 // summary at the end.
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
@@ -121,38 +122,72 @@ TEST(Report, OneLinePerFailureWithItsReasonAndEveryNameSafeToShow) {
 
 // On a terminal, the last line is the summary; -q leaves it out, as it
 // leaves out the progress line.
+struct SummaryCase {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::vector<File> files;
+    int exitStatus;
+    std::vector<std::string> errors;
+    const char* summary;  // a regular expression; nullptr: none, and no progress line
+};
+
+const std::string kSecondBad = "dat2asc: ./TR2A.DAT: " + kBadHeader;
+
+const SummaryCase kSummaryCases[] = {
+    {"conversions", {"."}, {{"TR1A.DAT", Content::Good}, {"TR2A.DAT", Content::BadHeader}, {"TR3A.DAT", Content::Good}},
+     1, {kSecondBad}, R"(dat2asc: 3 files: 2 converted, 1 failed, \d+\.\d s)"},
+    {"-q", {"-q", "."}, {{"TR1A.DAT", Content::Good}, {"TR2A.DAT", Content::BadHeader}, {"TR3A.DAT", Content::Good}},
+     1, {kSecondBad}, nullptr},
+    // --info converts nothing, however many of its traces fail.
+    {"--info", {"--info", "."}, {{"TR1A.DAT", Content::Good}, {"TR2A.DAT", Content::BadHeader}}, 1, {kSecondBad},
+     R"(dat2asc: 2 files: 1 described, 1 failed, \d+\.\d s)"},
+    {"--info, every trace failing", {"--info", "."}, {{"TR2A.DAT", Content::BadHeader}}, 1, {kSecondBad},
+     R"(dat2asc: 1 file: 0 described, 1 failed, \d+\.\d s)"},
+};
+
 TEST(Report, SummaryOnATerminalAfterTheProgressLine) {
-    fixture::TempDir dir;
-    Make(dir.path(), {"TR1A.DAT", Content::Good});
-    Make(dir.path(), {"TR2A.DAT", Content::BadHeader});
-    Make(dir.path(), {"TR3A.DAT", Content::Good});
-    const std::string error = "dat2asc: ./TR2A.DAT: " + kBadHeader;
-    for (const bool quiet : {false, true}) {
-        SCOPED_TRACE(quiet ? "-q" : "no -q");
-        fs::remove(dir / "TR1A.ASC");
-        fs::remove(dir / "TR3A.ASC");
+    for (const SummaryCase& c : kSummaryCases) {
+        SCOPED_TRACE(c.what);
+        fixture::TempDir dir;
+        for (const File& file : c.files) Make(dir.path(), file);
         faults::Dat2ascRun run;
         run.workDir = dir.path();
-        run.arguments = {"."};
-        if (quiet) run.arguments.insert(run.arguments.begin(), "-q");
+        run.arguments = c.arguments;
         run.onTerminal = true;
         const faults::Finished finished = faults::RunDat2asc(run);
         ASSERT_FALSE(finished.hung);
-        EXPECT_EQ(faults::HowEnded(finished.status), "exit 1");
-        const std::vector<std::string> screen = faults::Screen(finished.err);
-        if (quiet) {
-            EXPECT_EQ(screen, std::vector<std::string>{error});
-            EXPECT_EQ(finished.err, error + "\r\n");  // nothing drawn, nothing erased
-        } else {
-            ASSERT_EQ(screen.size(), 2u) << finished.err;
-            EXPECT_EQ(screen[0], error);
-            EXPECT_TRUE(std::regex_match(screen[1], std::regex(R"(dat2asc: 3 files: 2 converted, 1 failed, \d+\.\d s)")))
-                << screen[1];
-            EXPECT_NE(finished.err.find(" files done"), std::string::npos) << "no progress line drawn";
+        EXPECT_EQ(faults::HowEnded(finished.status), "exit " + std::to_string(c.exitStatus));
+        std::vector<std::string> screen = faults::Screen(finished.err);
+        if (c.summary == nullptr) {
+            std::string expected;
+            for (const std::string& line : c.errors) expected += line + "\r\n";
+            EXPECT_EQ(finished.err, expected);  // nothing drawn, nothing erased
+            continue;
         }
-        EXPECT_TRUE(fs::exists(dir / "TR1A.ASC"));
-        EXPECT_TRUE(fs::exists(dir / "TR3A.ASC"));
+        ASSERT_EQ(screen.size(), c.errors.size() + 1) << finished.err;
+        EXPECT_TRUE(std::regex_match(screen.back(), std::regex(c.summary))) << screen.back();
+        screen.pop_back();
+        EXPECT_EQ(screen, c.errors);
+        EXPECT_NE(finished.err.find(" files done"), std::string::npos) << "no progress line drawn";
     }
+}
+
+// --info stopped by its reader going away says how many it described.
+TEST(Report, InfoStoppedByAClosedPipeCountsTheTracesDescribed) {
+    fixture::TempDir dir;
+    constexpr int kTraces = 3000;  // more lines than a pipe holds
+    for (int i = 0; i < kTraces; ++i) Make(dir.path(), {"TR1A" + std::to_string(i) + ".DAT", Content::Good});
+    faults::Dat2ascRun run;
+    run.workDir = dir.path();
+    run.arguments = {"--info", "-j", "2", "."};
+    run.watch = [](pid_t, const std::string& out, const std::function<void(char)>&) {
+        return out.empty() ? faults::Stdout::Read : faults::Stdout::Close;
+    };
+    const faults::Finished finished = faults::RunDat2asc(run);
+    ASSERT_FALSE(finished.hung);
+    EXPECT_EQ(faults::HowEnded(finished.status), "signal " + std::to_string(SIGPIPE));
+    EXPECT_TRUE(std::regex_match(finished.err, std::regex(R"(dat2asc: interrupted by SIGPIPE: [1-9]\d* of 3000 files described\n)")))
+        << finished.err;
 }
 
 }  // namespace
