@@ -167,14 +167,6 @@ inline std::vector<std::string> Screen(const std::string& text) {
     return lines;
 }
 
-inline std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t begin = 0;
-    for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
-        lines.push_back(text.substr(begin, end - begin));
-    if (begin < text.size()) lines.push_back(text.substr(begin) + " (no line end)");
-    return lines;
-}
 
 // Every entry below folder, by relative path: a file's content, a link's
 // target, "(folder)".

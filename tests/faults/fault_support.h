@@ -117,6 +117,17 @@ inline const std::string& Dat2ascForEveryone(const char* program) {
     return copy.path().empty() ? given : copy.path();
 }
 
+// The lines of a text, each without its line end; an unended last line
+// says so.
+inline std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
+        lines.push_back(text.substr(begin, end - begin));
+    if (begin < text.size()) lines.push_back(text.substr(begin) + " (no line end)");
+    return lines;
+}
+
 // The names in a folder, sorted.
 inline std::vector<std::string> Listing(const std::filesystem::path& folder) {
     std::vector<std::string> names;

@@ -158,15 +158,6 @@ inline void GiveToNobody(const std::filesystem::path& root) {
     }
 }
 
-// The lines of a text, each without its line end.
-inline std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t begin = 0;
-    for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
-        lines.push_back(text.substr(begin, end - begin));
-    if (begin < text.size()) lines.push_back(text.substr(begin) + " (no line end)");
-    return lines;
-}
 
 // A failure line as dat2asc prints it: "dat2asc: PATH: DETAIL", and the
 // system's reason in parentheses after it when there is one.
