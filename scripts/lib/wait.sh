@@ -32,14 +32,16 @@ now_ms() {
 # exports DISPLAY, and adds both processes to the caller's pids array.
 start_display() {
   exec 3>"$1/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$1/xvfb.log" 2>&1 &
+  # -noreset: the server would reset when its last client leaves, and a
+  # window manager connecting meanwhile (after a probe below) would fail.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$1/xvfb.log" 2>&1 &
   pids+=($!)
   exec 3>&-
   wait_until 30 test -s "$1/display" || fail "Xvfb did not start"
   export DISPLAY=:$(head -1 "$1/display")
   openbox >"$1/openbox.log" 2>&1 3>&- &
   pids+=($!)
-  wait_until 30 window_manager_running || fail "openbox did not start"
+  wait_until 30 window_manager_running || fail "openbox did not start: $(tail -n 3 "$1/openbox.log")"
 }
 
 window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
@@ -81,6 +83,23 @@ put_text() {
   printf '%s' "$1" | xclip -i -selection clipboard >/dev/null 2>&1 3>&-
   xdotool key End shift+Home ctrl+v
 }
+
+# paste_once TEXT: pastes TEXT with Ctrl+V and waits up to 30 s until the
+# program has fetched it, so that keys sent after it reach the program after
+# the text. xclip serves two requests and ends: the first is ours, showing
+# that it holds the clipboard (which held the mark before), the second the
+# program's. (For programs that ask for the text alone; Wine asks for the
+# clipboard's formats first, and reading back is enough for its fields.)
+paste_once() {
+  local server
+  printf '%s' "$clipboard_mark" | xclip -i -selection clipboard >/dev/null 2>&1 3>&-
+  printf '%s' "$1" | xclip -quiet -loops 2 -i -selection clipboard >/dev/null 2>&1 3>&- &
+  server=$!
+  wait_until 30 clipboard_is "$1" || { kill "$server" 2>/dev/null; return 1; }
+  xdotool key ctrl+v
+  wait_until 30 exited "$server" || { kill "$server" 2>/dev/null; return 1; }
+}
+clipboard_is() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
 
 # field_holds TEXT: copies the focused field's text and compares it with
 # TEXT; field is what the field holds. (A paste is served asynchronously, so
