@@ -31,13 +31,13 @@ void AddProblem(Collector& c, TraceInput::Kind kind, std::string given, std::str
     ++c.found;
 }
 
-// A .DAT name that is not a folder is a trace to try: a link to a file is
-// followed when it is read, and a dangling link, FIFO or device fails there
-// with its reason rather than being passed over.
-bool IsTraceEntry(const files::FolderEntry& entry) {
+// Every .DAT name is a trace to try, but a folder that a recursive scan
+// enters: a link to a file is followed when it is read, and a dangling
+// link, FIFO, device or folder fails there with its reason rather than
+// being passed over.
+bool IsTraceEntry(const files::FolderEntry& entry, bool recursive) {
     if (!HasTraceExtension(entry.name)) return false;
-    if (entry.kind == files::EntryKind::Folder) return false;
-    return !(entry.kind == files::EntryKind::Link && entry.target == files::EntryKind::Folder);
+    return !(recursive && entry.kind == files::EntryKind::Folder);
 }
 
 void ScanFolder(Collector& c, const std::shared_ptr<TreeFolder>& folder,
@@ -59,12 +59,11 @@ void ScanFolder(Collector& c, const std::shared_ptr<TreeFolder>& folder,
 
     for (const files::FolderEntry& entry : entries) {
         // Linked folders are not entered: they could lead back up the tree.
-        if (entry.kind == files::EntryKind::Folder) {
-            if (!c.recursive) continue;
+        if (entry.kind == files::EntryKind::Folder && c.recursive) {
             ScanFolder(c, TreeFolder::Child(folder, entry.name), mirror ? TreeFolder::Child(mirror, entry.name) : mirror);
             continue;
         }
-        if (!IsTraceEntry(entry)) continue;
+        if (!IsTraceEntry(entry, c.recursive)) continue;
         TraceInput input;
         input.given = folder->path();
         if (!IsFolderSeparator(input.given.back())) input.given.push_back('/');

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {{"work/d/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}, {"work/d/TR1A.asc", AsciiFile(kTwo, "TR1A.dat")}}},
         // In scanned folders: a link to a trace is converted, a link to a
-        // folder is not entered; a .DAT entry that is no file fails.
+        // folder is not entered, and one named like a trace fails.
         TreeCase{"LinksInAScannedFolder", false,
                  [](const fs::path& root) {
                      Put(root / "work" / "in" / "TR1A.DAT", kOne);
@@ -88,19 +88,22 @@ INSTANTIATE_TEST_SUITE_P(
                      fs::create_symlink("../../elsewhere/folder", root / "work" / "in" / "SUB.DAT");
                  },
                  {"-r", "in"},
-                 0,
-                 {},
+                 1,
+                 {FailureLine("in/SUB.DAT", "File Read Error: Error whilst reading file into memory", EISDIR)},
                  {{"work/in/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}, {"work/in/TR2A.ASC", AsciiFile(kTwo, "TR2A.DAT")}}},
+        // A folder named like a trace is entered by -r, and fails without.
         TreeCase{"EntriesThatOnlyLookLikeTraces", false,
                  [](const fs::path& root) {
                      Put(root / "work" / "in" / "TR1A.DAT", kOne);
                      fs::create_symlink("nowhere", root / "work" / "in" / "TR2A.DAT");
                      mkfifo((root / "work" / "in" / "TR3A.DAT").c_str(), 0644);
+                     fs::create_directories(root / "work" / "in" / "TR4A.DAT");
                  },
                  {"in"},
                  1,
                  {FailureLine("in/TR2A.DAT", "File Read Error: Error reading file length", ENOENT),
-                  FailureLine("in/TR3A.DAT", "File Error: File length too short or too long")},
+                  FailureLine("in/TR3A.DAT", "File Error: File length too short or too long"),
+                  FailureLine("in/TR4A.DAT", "File Read Error: Error whilst reading file into memory", EISDIR)},
                  {{"work/in/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}}},
         // Nothing to do is no failure, and -q does not hide the warning.
         TreeCase{"FoldersWithoutTraces", false,
