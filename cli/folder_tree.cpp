@@ -81,7 +81,7 @@ files::Folder TreeFolder::OpenAgain() {
 const files::Folder& TreeFolder::OpenForScan() {
     const std::lock_guard lock(mutex_);
     handle_ = OpenAgain();
-    tried_ = true;
+    tried_.store(true, std::memory_order_release);
     files::FileStatus status;
     if (handle_.IsOpen() && files::StatFolder(handle_, &status) == 0) {
         device_ = status.device;
@@ -104,28 +104,37 @@ void TreeFolder::ScanDone() {
     }
     if (handle_.IsOpen()) {
         if (users_ > 0) keptHandles.fetch_sub(1);  // taken above, not kept
+        tried_.store(false, std::memory_order_relaxed);
         handle_ = files::Folder();
-        tried_ = false;
     }
 }
 
 const files::Folder& TreeFolder::Acquire() {
+    // Once tried, the handle stays as it is while any user holds it, and the
+    // caller is one: no lock needed, so that workers of one folder do not
+    // queue here for every trace.
+    if (tried_.load(std::memory_order_acquire)) return handle_;
     const std::lock_guard lock(mutex_);
-    if (!tried_) {
+    if (!tried_.load(std::memory_order_relaxed)) {
         handle_ = OpenAgain();
-        tried_ = true;
+        tried_.store(true, std::memory_order_release);
     }
     return handle_;
 }
 
 void TreeFolder::CloseLocked() {
+    tried_.store(false, std::memory_order_relaxed);
     handle_ = files::Folder();
-    tried_ = false;
     if (counted_) keptHandles.fetch_sub(1);
     counted_ = false;
 }
 
 void TreeFolder::Release() {
+    // Only the last user takes the lock, to close the handle.
+    std::size_t users = users_.load(std::memory_order_relaxed);
+    while (users > 1 && !users_.compare_exchange_weak(users, users - 1, std::memory_order_acq_rel)) {
+    }
+    if (users > 1) return;
     const std::lock_guard lock(mutex_);
     if (users_ > 0 && --users_ == 0) CloseLocked();
 }

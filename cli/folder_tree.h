@@ -11,6 +11,7 @@
 // scan saw.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -72,9 +73,11 @@ private:
 
     std::mutex mutex_;
     files::Folder handle_;
-    bool tried_ = false;  // handle_ holds the outcome of an opening
+    // handle_ holds the outcome of an opening; set under mutex_, read
+    // without it by the users of the handle (see Acquire).
+    std::atomic<bool> tried_{false};
     bool counted_ = false;  // handle_ counts against the budget
-    std::size_t users_ = 0;
+    std::atomic<std::size_t> users_{0};
     std::uint64_t device_ = 0;
     std::uint64_t inode_ = 0;
     bool identified_ = false;

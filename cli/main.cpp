@@ -83,11 +83,24 @@ bool FinishedAsNoted(const TraceInput& input, std::size_t index, BatchReport& re
 
 std::string FailureLine(const std::string& given, const ConversionFailure& failure);
 
+// -u: a trace found by a scan is compared through the handle of its folder,
+// which its .ASC shares (without -o); any other by its paths. A mirror
+// folder below -o is not asked for here: that would make it.
+bool UpToDate(const TraceInput& input) {
+    if (input.folder && !input.outputFolder) {
+        const std::string_view name = FileNameOf(input.given);
+        std::string output(name);
+        const files::Folder& folder = input.folder->Acquire();
+        return folder.IsOpen() && MakeAsciiName(output) && OutputUpToDateAt(folder, name, folder, output);
+    }
+    return OutputUpToDate(AbsolutePath(input.given), OutputPathOf(input));
+}
+
 void ConvertOne(const TraceInput& input, std::size_t index, const Options& options, BatchReport& report) {
     const FolderUse use{input};
     if (FinishedAsNoted(input, index, report)) return;
     const bool verbose = options.verbose;
-    if (options.update && OutputUpToDate(AbsolutePath(input.given), OutputPathOf(input))) {
+    if (options.update && UpToDate(input)) {
         report.Finish(index, BatchReport::Outcome::UpToDate,
                       verbose ? ShellEscaped(input.given) + ": up to date\n" : std::string(), {});
         return;

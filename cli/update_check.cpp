@@ -52,3 +52,12 @@ bool OutputUpToDate(const std::string& input, const std::string& output) {
            NotOlder(outputTime, inputTime);
 #endif
 }
+
+bool OutputUpToDateAt(const files::Folder& folder, std::string_view name, const files::Folder& outputFolder,
+                      std::string_view output) {
+    files::FileStatus outputStatus;
+    files::FileStatus inputStatus;
+    return files::StatAt(outputFolder, output, true, &outputStatus) == 0 &&
+           outputStatus.kind == files::EntryKind::Regular && files::StatAt(folder, name, true, &inputStatus) == 0 &&
+           files::NotOlder(outputStatus.modified, inputStatus.modified);
+}

@@ -85,12 +85,25 @@ int MakeSubFolder(const Folder& parent, std::string_view name);
 
 enum class EntryKind { Missing, Regular, Folder, Link, Other };
 
+// A modification time, to the nanosecond where the file system keeps it
+// (POSIX: since 1970; Windows: 100 ns steps since 1601).
+struct FileTime {
+    std::int64_t seconds = 0;
+    std::int32_t nanoseconds = 0;
+};
+
+// Whether a is the same time as b or later.
+inline bool NotOlder(const FileTime& a, const FileTime& b) {
+    return a.seconds != b.seconds ? a.seconds > b.seconds : a.nanoseconds >= b.nanoseconds;
+}
+
 struct FileStatus {
     EntryKind kind = EntryKind::Missing;
     std::int64_t size = 0;
     unsigned permissions = 0;  // the mode's permission bits (POSIX)
     std::uint64_t device = 0;  // with inode: which file it is
     std::uint64_t inode = 0;
+    FileTime modified;
 };
 
 // Status of name in folder; with followLinks, of what a link leads to.

@@ -54,6 +54,8 @@ void Fill(const struct stat& st, FileStatus* status) {
     status->permissions = static_cast<unsigned>(st.st_mode & 07777);
     status->device = static_cast<std::uint64_t>(st.st_dev);
     status->inode = static_cast<std::uint64_t>(st.st_ino);
+    status->modified.seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    status->modified.nanoseconds = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
 }
 
 // A name for a temporary file beside target, within the longest name the

@@ -197,6 +197,14 @@ int StatAt(const Folder& folder, std::string_view name, bool followLinks, FileSt
     status->permissions = 0666;
     status->device = static_cast<std::uint64_t>(st.st_dev);
     status->inode = static_cast<std::uint64_t>(st.st_ino);
+    // _stat64 keeps whole seconds only; the file's own record has 100 ns steps.
+    WIN32_FILE_ATTRIBUTE_DATA data {};
+    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) != 0) {
+        const std::uint64_t ticks =
+            (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+        status->modified.seconds = static_cast<std::int64_t>(ticks / 10000000u);
+        status->modified.nanoseconds = static_cast<std::int32_t>(ticks % 10000000u * 100u);
+    }
     return 0;
 }
 

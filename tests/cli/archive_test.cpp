@@ -53,7 +53,7 @@ std::string Converting(const fs::path& work, const std::string& given, const std
 
 TEST(Dat2ascUpdate, ConvertsOnlyWhenTheAscIsMissingOrOlder) {
     using std::chrono::nanoseconds;
-    enum class Asc { kMissing, kOlder, kEqual, kNewer };
+    enum class Asc { kMissing, kOlder, kEqual, kNewer, kLinkToNewer, kLinkToFolder };
     struct Case {
         const char* name;
         Asc asc;
@@ -70,30 +70,45 @@ TEST(Dat2ascUpdate, ConvertsOnlyWhenTheAscIsMissingOrOlder) {
         {"in -o, missing", Asc::kMissing, nanoseconds(0), true, true},
         {"in -o, older", Asc::kOlder, nanoseconds(-1), true, true},
         {"in -o, newer", Asc::kNewer, nanoseconds(1), true, false},
+        // A link counts by what it leads to, which must be a regular file.
+        {"a link to a newer file", Asc::kLinkToNewer, nanoseconds(1), false, false},
+        {"a link to a newer folder", Asc::kLinkToFolder, nanoseconds(1), false, true},
     };
     const Bytes trace = Trace(3);
     const std::string expected = Converted(trace);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const TempDir work;
-        Put(work / "in" / "TR1A.DAT", trace);
-        const fs::path asc = c.intoFolder ? work / "out" / "TR1A.ASC" : work / "in" / "TR1A.ASC";
-        const fs::file_time_type traceTime = fs::last_write_time(work / "in" / "TR1A.DAT") - std::chrono::hours(1);
-        fs::last_write_time(work / "in" / "TR1A.DAT", traceTime);
-        if (c.asc != Asc::kMissing) {
-            Put(asc, fixture::ToBytes("an earlier .ASC"));
-            fs::last_write_time(asc, traceTime + c.ascMinusTrace);
-        }
-        std::vector<std::string> arguments{"-u", "-v", "in/TR1A.DAT"};
-        if (c.intoFolder) arguments.insert(arguments.end(), {"-o", "out"});
-        const Outcome outcome = Dat2asc(work.path(), arguments);
-        EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.err, "");
-        const std::string output = c.intoFolder ? "out/TR1A.ASC" : "in/TR1A.ASC";
-        EXPECT_EQ(outcome.out, c.converted ? Converting(work.path(), "in/TR1A.DAT", output) : "in/TR1A.DAT: up to date\n");
-        EXPECT_EQ(fixture::ReadFile(asc), c.converted ? expected : "an earlier .ASC");
-        if (!c.converted) {
-            EXPECT_EQ(fs::last_write_time(asc), traceTime + c.ascMinusTrace);
+    // A trace named on the command line is compared by its paths, one found
+    // by a folder scan through the folder's handle: both must agree.
+    for (const bool scanned : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (scanned ? ", found by a scan" : ", named"));
+            const TempDir work;
+            Put(work / "in" / "TR1A.DAT", trace);
+            const fs::path asc = c.intoFolder ? work / "out" / "TR1A.ASC" : work / "in" / "TR1A.ASC";
+            const fs::file_time_type traceTime = fs::last_write_time(work / "in" / "TR1A.DAT") - std::chrono::hours(1);
+            fs::last_write_time(work / "in" / "TR1A.DAT", traceTime);
+            if (c.asc == Asc::kLinkToFolder) {
+                fs::create_directories(work / "elsewhere");
+                fs::last_write_time(work / "elsewhere", traceTime + c.ascMinusTrace);
+                fs::create_symlink(work / "elsewhere", asc);
+            } else if (c.asc == Asc::kLinkToNewer) {
+                Put(work / "elsewhere.ASC", fixture::ToBytes("an earlier .ASC"));
+                fs::last_write_time(work / "elsewhere.ASC", traceTime + c.ascMinusTrace);
+                fs::create_symlink(work / "elsewhere.ASC", asc);
+            } else if (c.asc != Asc::kMissing) {
+                Put(asc, fixture::ToBytes("an earlier .ASC"));
+                fs::last_write_time(asc, traceTime + c.ascMinusTrace);
+            }
+            std::vector<std::string> arguments{"-u", "-v", scanned ? "in" : "in/TR1A.DAT"};
+            if (c.intoFolder) arguments.insert(arguments.end(), {"-o", "out"});
+            const Outcome outcome = Dat2asc(work.path(), arguments);
+            EXPECT_EQ(outcome.status, 0);
+            EXPECT_EQ(outcome.err, "");
+            const std::string output = c.intoFolder ? "out/TR1A.ASC" : "in/TR1A.ASC";
+            EXPECT_EQ(outcome.out, c.converted ? Converting(work.path(), "in/TR1A.DAT", output) : "in/TR1A.DAT: up to date\n");
+            EXPECT_EQ(fixture::ReadFile(asc), c.converted ? expected : "an earlier .ASC");
+            if (!c.converted) {
+                EXPECT_EQ(fs::last_write_time(asc), traceTime + c.ascMinusTrace);
+            }
         }
     }
 }
