@@ -81,13 +81,39 @@ void ScanFolder(Collector& c, const std::shared_ptr<TreeFolder>& folder,
     folder->ScanDone();
 }
 
+// OutputPathOf for every input of a batch. The outputs of the traces a scan
+// found in one folder differ only in their names, and a scan lists them one
+// after another: the normalised folder part is made once per folder.
+class OutputPaths {
+public:
+    std::string Of(const TraceInput& input) {
+        if (!input.folder) return OutputPathOf(input);
+        std::string name(FileNameOf(input.given));
+        if (!MakeAsciiName(name)) return {};
+        if (input.folder.get() == folder_ && input.outputFolder.get() == outputFolder_) return prefix_ + name;
+        std::string output = OutputPathOf(input);
+        const bool known = !output.empty();
+        folder_ = known ? input.folder.get() : nullptr;
+        outputFolder_ = known ? input.outputFolder.get() : nullptr;
+        prefix_ = output.substr(0, FileNameStart(output));
+        return output;
+    }
+
+private:
+    const TreeFolder* folder_ = nullptr;
+    const TreeFolder* outputFolder_ = nullptr;
+    std::string prefix_;
+};
+
 // Later inputs writing the output of an earlier one fail, naming it.
 void MarkCollisions(TraceInputList* list) {
     std::unordered_map<std::string, std::size_t> firstWriter;
+    firstWriter.reserve(list->inputs.size());
+    OutputPaths outputs;
     for (std::size_t i = 0; i < list->inputs.size(); ++i) {
         TraceInput& input = list->inputs[i];
         if (input.kind != TraceInput::Kind::Trace) continue;
-        const std::string output = OutputPathOf(input);
+        const std::string output = outputs.Of(input);
         if (output.empty()) continue;
         const auto [first, isNew] = firstWriter.try_emplace(OutputPathKey(output), i);
         if (isNew) continue;

@@ -66,6 +66,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {"dat2asc: ./d//TR1A.DAT: same output as d/TR1A.DAT: d/TR1A.ASC",
                   "dat2asc: x/../d/TR1A.DAT: same output as d/TR1A.DAT: d/TR1A.ASC"},
                  {{"work/d/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}}},
+        // A folder scanned twice, in two spellings, and one of its traces named.
+        TreeCase{"SameFolderScannedTwice", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "d" / "TR1A.DAT", kOne);
+                     Put(root / "work" / "d" / "TR2A.DAT", kTwo);
+                 },
+                 {"d", "./d/", "d/TR2A.DAT"},
+                 1,
+                 {"dat2asc: ./d/TR1A.DAT: same output as d/TR1A.DAT: d/TR1A.ASC",
+                  "dat2asc: ./d/TR2A.DAT: same output as d/TR2A.DAT: d/TR2A.ASC",
+                  "dat2asc: d/TR2A.DAT: same output as d/TR2A.DAT: d/TR2A.ASC"},
+                 {{"work/d/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}, {"work/d/TR2A.ASC", AsciiFile(kTwo, "TR2A.DAT")}}},
         // Letter case makes two names on Linux, so two outputs.
         TreeCase{"CaseMakesTwoOutputs", false,
                  [](const fs::path& root) {
