@@ -30,11 +30,7 @@ bool TakeAsStop(int signal) {
 
 #ifdef _WIN32
 
-BOOL WINAPI OnConsoleEvent(DWORD event) {
-    if (event == CTRL_C_EVENT) return TakeAsStop(SIGINT) ? TRUE : FALSE;
-    if (event == CTRL_BREAK_EVENT) return TakeAsStop(SIGBREAK) ? TRUE : FALSE;
-    return FALSE;  // the next handler, by default the end of the process
-}
+BOOL WINAPI OnConsoleEvent(DWORD event) { return TakeConsoleEvent(event) ? TRUE : FALSE; }
 
 void InstallHandlers() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
@@ -97,6 +93,14 @@ void EndBySignal(int signal) {
     _exit(128 + signal);  // not reached unless the signal could not end the process
 #endif
 }
+
+#ifdef _WIN32
+bool TakeConsoleEvent(unsigned long event) {
+    if (event == CTRL_C_EVENT) return TakeAsStop(SIGINT);
+    if (event == CTRL_BREAK_EVENT) return TakeAsStop(SIGBREAK);
+    return false;  // the next handler, by default the end of the process
+}
+#endif
 
 const char* SignalName(int signal) {
     switch (signal) {
