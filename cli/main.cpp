@@ -90,8 +90,21 @@ bool UpToDate(const TraceInput& input) {
     if (input.folder && !input.outputFolder) {
         const std::string_view name = FileNameOf(input.given);
         std::string output(name);
-        const files::Folder& folder = input.folder->Acquire();
-        return folder.IsOpen() && MakeAsciiName(output) && OutputUpToDateAt(folder, name, folder, output);
+        if (!MakeAsciiName(output)) return false;
+        // Each worker asks through a handle of its own to the folder (the
+        // same folder, opened from the shared handle): threads calling
+        // through one descriptor wait for each other on its use count.
+        struct WorkerFolder {
+            const TreeFolder* of = nullptr;
+            files::Folder handle;
+        };
+        thread_local WorkerFolder mine;
+        if (mine.of != input.folder.get()) {
+            const files::Folder& shared = input.folder->Acquire();
+            mine.handle = files::OpenSubFolder(shared, ".", false);
+            mine.of = input.folder.get();
+        }
+        return mine.handle.IsOpen() && OutputUpToDateAt(mine.handle, name, mine.handle, output);
     }
     return OutputUpToDate(AbsolutePath(input.given), OutputPathOf(input));
 }
