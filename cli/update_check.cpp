@@ -7,6 +7,8 @@
 #include "trace_inputs.h"
 #else
 #include <sys/stat.h>
+
+#include <cstdint>
 #endif
 
 namespace {
@@ -23,16 +25,13 @@ bool ModificationTime(const std::string& path, bool mustBeRegular, fs::file_time
 }
 #else
 // One stat per file, links followed: st_mtim to the nanosecond.
-bool ModificationTime(const std::string& path, bool mustBeRegular, struct timespec* time) {
+bool ModificationTime(const std::string& path, bool mustBeRegular, files::FileTime* time) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return false;
     if (mustBeRegular && !S_ISREG(st.st_mode)) return false;
-    *time = st.st_mtim;
+    time->seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    time->nanoseconds = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
     return true;
-}
-
-bool NotOlder(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec >= b.tv_nsec;
 }
 #endif
 
@@ -46,10 +45,10 @@ bool OutputUpToDate(const std::string& input, const std::string& output) {
     return ModificationTime(output, true, &outputTime) && ModificationTime(input, false, &inputTime) &&
            outputTime >= inputTime;
 #else
-    struct timespec outputTime {};
-    struct timespec inputTime {};
+    files::FileTime outputTime;
+    files::FileTime inputTime;
     return ModificationTime(output, true, &outputTime) && ModificationTime(input, false, &inputTime) &&
-           NotOlder(outputTime, inputTime);
+           files::NotOlder(outputTime, inputTime);
 #endif
 }
 
