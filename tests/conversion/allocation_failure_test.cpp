@@ -70,13 +70,6 @@ std::size_t OpenDescriptors() {
     return n;
 }
 
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 struct Outcome {
     bool converted = false;
     std::vector<std::string> errors;
@@ -128,7 +121,7 @@ TEST(AllocationFailure, EveryAllocationOfAConversionFailsCleanly) {
                 } else {
                     fs::remove(output);
                 }
-                const std::vector<std::string> expectedNames = Names(outputFolder);
+                const std::vector<std::string> expectedNames = fixture::NamesIn(outputFolder);
                 const std::size_t descriptors = OpenDescriptors();
                 const Outcome failed = Convert(input, failAt, separateOutput ? outputFolder : fs::path());
                 EXPECT_FALSE(failed.threw);
@@ -136,7 +129,7 @@ TEST(AllocationFailure, EveryAllocationOfAConversionFailsCleanly) {
                 EXPECT_EQ(failed.errors,
                           std::vector<std::string>{"Memory Error: Unable to allocate enough memory to read file"});
                 EXPECT_EQ(OpenDescriptors(), descriptors);
-                EXPECT_EQ(Names(outputFolder), expectedNames);
+                EXPECT_EQ(fixture::NamesIn(outputFolder), expectedNames);
                 if (oldOutput) {
                     EXPECT_EQ(fixture::ReadFile(output), "old");
                 }

@@ -39,12 +39,8 @@ Broken BrokenTrace(int kind) {
 }
 
 std::set<std::string> Lines(const std::string& text) {
-    std::set<std::string> lines;
-    std::size_t begin = 0;
-    for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
-        lines.insert(text.substr(begin, end - begin));
-    if (begin < text.size()) lines.insert(text.substr(begin) + " (no line end)");
-    return lines;
+    const std::vector<std::string> lines = faults::LinesOf(text);
+    return {lines.begin(), lines.end()};
 }
 
 TEST(Batch, EveryTenthBrokenFailsExactlyThoseAndConvertsTheRest) {

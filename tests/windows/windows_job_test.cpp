@@ -47,13 +47,6 @@ std::string Slashed(std::string path) {
     return path;
 }
 
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(WindowsJob, TheManifestMakesTheCodePageUtf8) { EXPECT_EQ(GetACP(), 65001u); }
 
 // A folder that looks like a trace file: taking the name from the wrong
@@ -142,7 +135,7 @@ TEST(WindowsJob, LengthQueryAsWindowsReportsIt) {
         EXPECT_FALSE(ConvertTraceFile(path, recorder.observer())) << c.name;
         EXPECT_EQ(recorder.errors(), std::vector<std::string>{c.error}) << c.name;
     }
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"FOLDER.DAT", "HUGE.DAT"}));
+    EXPECT_EQ(fixture::NamesIn(dir.path()), (std::vector<std::string>{"FOLDER.DAT", "HUGE.DAT"}));
     fs::remove(dir / "HUGE.DAT");
 }
 
@@ -154,7 +147,7 @@ TEST(WindowsJob, ReplacesAnExistingAsciiFileWhole) {
     Recorder recorder;
     ASSERT_TRUE(ConvertTraceFile(path, recorder.observer()));
     EXPECT_EQ(fixture::ReadFile(dir / "TR2A.ASC"), ExpectedAscii());
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"TR2A.ASC", "TR2A.DAT"}));
+    EXPECT_EQ(fixture::NamesIn(dir.path()), (std::vector<std::string>{"TR2A.ASC", "TR2A.DAT"}));
 }
 
 // Even an administrator cannot write a read-only file on Windows.
@@ -171,7 +164,7 @@ TEST(WindowsJob, ReadOnlyAsciiFileIsNotReplaced) {
     SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(fixture::ReadFile(dir / "TR2A.ASC"), "old");
     EXPECT_EQ(fixture::ReadFile(dir / "TR2A.DAT"), fixture::ToString(AwkwardTrace()));
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"TR2A.ASC", "TR2A.DAT"}));
+    EXPECT_EQ(fixture::NamesIn(dir.path()), (std::vector<std::string>{"TR2A.ASC", "TR2A.DAT"}));
 }
 
 // Paths reach the job as UTF-8 through the 8-bit API.
@@ -217,7 +210,7 @@ TEST(WindowsJob, DriveRelativePath) {
         EXPECT_TRUE(converted) << ::testing::PrintToString(recorder.events);
         EXPECT_EQ(path, c.output);
         EXPECT_EQ(fixture::ReadFile(c.written), ExpectedAscii()) << c.output;
-        EXPECT_EQ(Names(c.written.parent_path()).size(), c.outputDir.empty() ? 2u : 1u) << c.output;
+        EXPECT_EQ(fixture::NamesIn(c.written.parent_path()).size(), c.outputDir.empty() ? 2u : 1u) << c.output;
     }
 }
 
