@@ -54,6 +54,12 @@ void ScanFolder(Collector& c, const std::shared_ptr<TreeFolder>& folder,
                    swapped ? FolderProblem(folder->path(), error) : "the folder cannot be read", swapped ? 0 : error);
         return;
     }
+    // Only what is entered or converted is sorted (an archive's folder holds
+    // its .ASC files too).
+    const auto skipped = [&c](const files::FolderEntry& entry) {
+        return !(entry.kind == files::EntryKind::Folder && c.recursive) && !IsTraceEntry(entry, c.recursive);
+    };
+    entries.erase(std::remove_if(entries.begin(), entries.end(), skipped), entries.end());
     std::sort(entries.begin(), entries.end(),
               [](const files::FolderEntry& a, const files::FolderEntry& b) { return a.name < b.name; });
 
@@ -63,7 +69,6 @@ void ScanFolder(Collector& c, const std::shared_ptr<TreeFolder>& folder,
             ScanFolder(c, TreeFolder::Child(folder, entry.name), mirror ? TreeFolder::Child(mirror, entry.name) : mirror);
             continue;
         }
-        if (!IsTraceEntry(entry, c.recursive)) continue;
         TraceInput input;
         input.given = folder->path();
         if (!IsFolderSeparator(input.given.back())) input.given.push_back('/');

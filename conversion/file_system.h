@@ -20,7 +20,11 @@ namespace files {
 
 // The characters that end a folder part on this platform: "/" on POSIX
 // systems; "\", "/" and a drive's ":" on Windows.
-extern const std::string_view kFolderSeparators;
+#ifdef _WIN32
+inline constexpr std::string_view kFolderSeparators = "\\/:";
+#else
+inline constexpr std::string_view kFolderSeparators = "/";
+#endif
 
 // The text file names on this platform are compared by: the name itself
 // where letter case counts (POSIX), its upper case where it does not.

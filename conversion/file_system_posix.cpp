@@ -15,8 +15,6 @@
 
 namespace files {
 
-const std::string_view kFolderSeparators = "/";
-
 std::string NameKey(std::string_view name) { return std::string(name); }
 
 namespace {

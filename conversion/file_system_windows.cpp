@@ -19,8 +19,6 @@
 
 namespace files {
 
-const std::string_view kFolderSeparators = "\\/:";
-
 namespace {
 
 constexpr std::size_t kMaxNameLength = 255;

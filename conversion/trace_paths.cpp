@@ -28,11 +28,20 @@ std::size_t RootLength(std::string_view path) {
 
 }  // namespace
 
-bool IsFolderSeparator(char c) { return files::kFolderSeparators.find(c) != std::string_view::npos; }
+// Plain loops: find_last_of calls memchr once for every character of the
+// path, and a batch asks this of every path several times.
+bool IsFolderSeparator(char c) {
+    for (const char separator : files::kFolderSeparators) {
+        if (c == separator) return true;
+    }
+    return false;
+}
 
 std::size_t FileNameStart(std::string_view path) {
-    const std::size_t separator = path.find_last_of(files::kFolderSeparators);
-    return separator == std::string_view::npos ? 0 : separator + 1;
+    for (std::size_t end = path.size(); end > 0; --end) {
+        if (IsFolderSeparator(path[end - 1])) return end;
+    }
+    return 0;
 }
 
 std::string_view FileNameOf(std::string_view path) { return path.substr(FileNameStart(path)); }
@@ -43,9 +52,10 @@ std::string_view ChannelNameOf(std::string_view path) {
 }
 
 bool HasTraceExtension(std::string_view path) {
-    const std::string_view name = FileNameOf(path);
-    if (name.size() < kTraceExtension.size()) return false;
-    const std::string_view end = name.substr(name.size() - kTraceExtension.size());
+    // The extension holds no separator: a path ending in it has a name that
+    // does, and is at least as long.
+    if (path.size() < kTraceExtension.size()) return false;
+    const std::string_view end = path.substr(path.size() - kTraceExtension.size());
     for (std::size_t i = 0; i < end.size(); ++i) {
         if (ToUpper(end[i]) != kTraceExtension[i]) return false;
     }
