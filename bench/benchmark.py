@@ -195,7 +195,7 @@ def main():
     for row in rows:
         target = row.target if isinstance(row.target, str) else f"≤ {row.target}×"
         print(f"| {row.name} | {statistics.median(row.times):.3f} s | {statistics.median(row.base_times):.3f} s "
-              f"| {statistics.median(row.ratios):.2f}× ({min(row.ratios):.2f} to {max(row.ratios):.2f}) | {target} |")
+              f"| {statistics.median(row.ratios):.3f}× ({min(row.ratios):.3f} to {max(row.ratios):.3f}) | {target} |")
     if not has_update:
         print("(this dat2asc has no -u: no re-run row)")
     print()

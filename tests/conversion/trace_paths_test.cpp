@@ -22,6 +22,8 @@ TEST(MakeAsciiName, ReplacesTheDatThatEndsTheFileName) {
         {"/lab/traces/TR2A.dAt", "/lab/traces/TR2A.aSc"},
         {"A1.DAT", "A1.ASC"},
         {".DAT", ".ASC"},
+        {"/lab/.DAT", "/lab/.ASC"},
+        {"/lab/DAT", ""},
         // Only the last four characters count: no two of these share an output.
         {"shot.data1.DAT", "shot.data1.ASC"},
         {"shot.data2.DAT", "shot.data2.ASC"},
