@@ -86,8 +86,22 @@ struct FourDigits {
 };
 constexpr FourDigits kFourDigits;
 
+// Four lines are looked up before any of them is stored: each store's
+// place depends on the line before, and lookups placed behind such stores
+// waited for them (the loop took a third longer within a run, measured).
 char* FormatByteSamples(char* at, const unsigned char* data, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const std::uint64_t first = kByteLines.line[data[i]];
+        const std::uint64_t second = kByteLines.line[data[i + 1]];
+        const std::uint64_t third = kByteLines.line[data[i + 2]];
+        const std::uint64_t fourth = kByteLines.line[data[i + 3]];
+        at = Store(at, first) + (first >> 56);
+        at = Store(at, second) + (second >> 56);
+        at = Store(at, third) + (third >> 56);
+        at = Store(at, fourth) + (fourth >> 56);
+    }
+    for (; i < count; ++i) {
         const std::uint64_t line = kByteLines.line[data[i]];
         at = Store(at, line) + (line >> 56);
     }

@@ -117,4 +117,23 @@ TEST(AppendTraceSamples, WritesOneLinePerWholeSampleTheImageHolds) {
     }
 }
 
+// Every byte value, then a few more, so that runs of lines and a short end
+// are both formatted: against the plain decimal text of each value.
+TEST(AppendTraceSamples, WritesEveryByteValueInDecimal) {
+    for (const std::size_t count : {256u, 257u, 258u, 259u}) {
+        Bytes image;
+        std::string expected = "x";
+        for (std::size_t i = 0; i < count; ++i) {
+            image.push_back(static_cast<unsigned char>((i * 7) % 256));
+            expected += std::to_string(image.back()) + "\r\n";
+        }
+        TRACEINFO info;
+        info.lWaveLength = static_cast<std::int32_t>(count);
+        info.bWordSamples = 0;
+        std::string out = "x";
+        AppendTraceSamples(out, image.data(), static_cast<std::int32_t>(image.size()), 0, info);
+        EXPECT_EQ(out, expected) << count;
+    }
+}
+
 }  // namespace
