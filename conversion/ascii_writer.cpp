@@ -88,7 +88,7 @@ constexpr FourDigits kFourDigits;
 
 // Four lines are looked up before any of them is stored: each store's
 // place depends on the line before, and lookups placed behind such stores
-// waited for them (the loop took a third longer within a run, measured).
+// waited for them (the loop took a quarter longer within a run, measured).
 char* FormatByteSamples(char* at, const unsigned char* data, std::size_t count) {
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
