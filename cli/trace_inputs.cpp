@@ -31,13 +31,17 @@ void AddProblem(Collector& c, TraceInput::Kind kind, std::string given, std::str
     ++c.found;
 }
 
+// Linked folders are not entered: they could lead back up the tree.
+bool IsEnteredFolder(const files::FolderEntry& entry, bool recursive) {
+    return recursive && entry.kind == files::EntryKind::Folder;
+}
+
 // Every .DAT name is a trace to try, but a folder that a recursive scan
 // enters: a link to a file is followed when it is read, and a dangling
 // link, FIFO, device or folder fails there with its reason rather than
 // being passed over.
 bool IsTraceEntry(const files::FolderEntry& entry, bool recursive) {
-    if (!HasTraceExtension(entry.name)) return false;
-    return !(recursive && entry.kind == files::EntryKind::Folder);
+    return HasTraceExtension(entry.name) && !IsEnteredFolder(entry, recursive);
 }
 
 void ScanFolder(Collector& c, const std::shared_ptr<TreeFolder>& folder,
@@ -57,15 +61,14 @@ void ScanFolder(Collector& c, const std::shared_ptr<TreeFolder>& folder,
     // Only what is entered or converted is sorted (an archive's folder holds
     // its .ASC files too).
     const auto skipped = [&c](const files::FolderEntry& entry) {
-        return !(entry.kind == files::EntryKind::Folder && c.recursive) && !IsTraceEntry(entry, c.recursive);
+        return !IsEnteredFolder(entry, c.recursive) && !IsTraceEntry(entry, c.recursive);
     };
     entries.erase(std::remove_if(entries.begin(), entries.end(), skipped), entries.end());
     std::sort(entries.begin(), entries.end(),
               [](const files::FolderEntry& a, const files::FolderEntry& b) { return a.name < b.name; });
 
     for (const files::FolderEntry& entry : entries) {
-        // Linked folders are not entered: they could lead back up the tree.
-        if (entry.kind == files::EntryKind::Folder && c.recursive) {
+        if (IsEnteredFolder(entry, c.recursive)) {
             ScanFolder(c, TreeFolder::Child(folder, entry.name), mirror ? TreeFolder::Child(mirror, entry.name) : mirror);
             continue;
         }

@@ -44,7 +44,7 @@ std::string Narrow(std::wstring_view wide) {
 // The path of name inside a folder held by its path.
 std::string Join(const Folder& folder, std::string_view name) {
     std::string path = folder.path();
-    if (!path.empty() && kFolderSeparators.find(path.back()) == std::string_view::npos) path.push_back('\\');
+    if (!path.empty() && !IsFolderSeparator(path.back())) path.push_back('\\');
     path.append(name);
     return path;
 }
