@@ -53,8 +53,7 @@ std::size_t ReadInteger(std::string_view text, std::int32_t minimum, std::int32_
         if (magnitude > kSaturated) magnitude = kSaturated;
     }
     const long long signedValue = negative ? -magnitude : magnitude;
-    if (signedValue < minimum || signedValue > maximum) return 0;
-    *value = static_cast<std::int32_t>(signedValue);
+    *value = static_cast<std::int32_t>(std::clamp<long long>(signedValue, minimum, maximum));
     return pos;
 }
 

@@ -22,7 +22,9 @@ struct ScanResult {
 
 // Scans input with a pattern of literal characters and the conversions
 // %d, %ld, %f, %s and %1s. Items are stored in order until the first one
-// that does not match. An integer that does not fit its width does not match.
+// that does not match. An integer too large for its width still matches (its
+// digits are its input item) and is stored as the nearest value the width
+// holds, so the fields after it are read as usual.
 ScanResult ScanRecord(std::string_view input, std::string_view pattern);
 
 // Reads a decimal real (sign, digits, optional point and fraction, optional
@@ -33,8 +35,9 @@ ScanResult ScanRecord(std::string_view input, std::string_view pattern);
 std::size_t ReadReal(std::string_view text, float* value);
 
 // Reads an optionally signed decimal integer at the start of text, the
-// longest valid prefix. Returns the number of characters used, 0 when there
-// is no integer there or it lies outside [minimum, maximum].
+// longest valid prefix; a value outside [minimum, maximum] is stored as the
+// nearer bound. Returns the number of characters used, 0 when there is no
+// integer there.
 std::size_t ReadInteger(std::string_view text, std::int32_t minimum, std::int32_t maximum,
                         std::int32_t* value);
 

@@ -76,10 +76,13 @@ void ReadRange(std::string_view text, TRACEINFO* info) {
     if (Stored(scan, kOffsetVoltsItem)) info->fOffsetVolts = scan.items[kOffsetVoltsItem].real;
 }
 
-// First row of the model table whose name occurs in the text, or -1.
-int ModelNamedIn(std::string_view text) {
+// First row of the model table whose name occurs in the text, or -1; with
+// onlyWithBlank, only among the names that hold a blank.
+int ModelNamedIn(std::string_view text, bool onlyWithBlank = false) {
     for (int row = 0; row < kModelCount; ++row) {
-        if (Found(text, kModelTable[row])) return row;
+        const std::string_view name = kModelTable[row];
+        if (onlyWithBlank && !Found(name, " ")) continue;
+        if (Found(text, name)) return row;
     }
     return -1;
 }
@@ -91,10 +94,11 @@ void ReadModel(std::string_view text, TRACEINFO* info) {
     int row = ModelNamedIn(token);
     if (row < 0) {
         // A name with a blank in it ("Corvane 455") never fits in one token:
-        // try the record's text from the token up to its closing ';'.
+        // look for such names in the record's text from the token up to its
+        // closing ';'. Other names count only inside the token.
         const std::size_t begin = static_cast<std::size_t>(token.data() - text.data());
         const std::string_view rest = text.substr(begin);
-        row = ModelNamedIn(rest.substr(0, rest.find(';')));
+        row = ModelNamedIn(rest.substr(0, rest.find(';')), true);
     }
     if (row >= 0) info->nModel = static_cast<std::int16_t>(row);
 }

@@ -56,7 +56,7 @@ TEST(ReadReal, ReadsTheLongestDecimalPrefixRoundedToSingle) {
     }
 }
 
-TEST(ReadInteger, RejectsValuesOutsideTheWidth) {
+TEST(ReadInteger, ReadsEveryDigitAndKeepsTheValueWithinTheWidth) {
     struct Case {
         std::string_view text;
         std::int32_t minimum, maximum;
@@ -68,10 +68,12 @@ TEST(ReadInteger, RejectsValuesOutsideTheWidth) {
         {"+7", INT32_MIN, INT32_MAX, 2, 7},
         {"2147483647", INT32_MIN, INT32_MAX, 10, INT32_MAX},
         {"-2147483648", INT32_MIN, INT32_MAX, 11, INT32_MIN},
-        {"2147483648", INT32_MIN, INT32_MAX, 0, 0},
-        {"99999999999999999999999", INT32_MIN, INT32_MAX, 0, 0},
+        {"2147483648", INT32_MIN, INT32_MAX, 10, INT32_MAX},
+        {"99999999999999999999999", INT32_MIN, INT32_MAX, 23, INT32_MAX},
+        {"-99999999999,", INT32_MIN, INT32_MAX, 12, INT32_MIN},
         {"32767", -32768, 32767, 5, 32767},
-        {"32768", -32768, 32767, 0, 0},
+        {"32768", -32768, 32767, 5, 32767},
+        {"-40000", -32768, 32767, 6, -32768},
         {"-", INT32_MIN, INT32_MAX, 0, 0},
         {"x1", INT32_MIN, INT32_MAX, 0, 0},
     };
@@ -95,7 +97,7 @@ TEST(ScanRecord, StoresItemsUntilTheFirstMismatch) {
         {"|CS ,1,4096,", "|CS,%d,%ld,", 0},     // but not before a literal
         {"|CS,1,x", "|CS,%d,%ld,", 1},
         {"|CS,1", "|CS,%d,%ld,", 1},
-        {"|CS,70000,5,", "|CS,%d,%ld,", 0},     // %d holds 16 bits
+        {"|CS,70000,5,", "|CS,%d,%ld,", 2},     // a %d beyond 16 bits still matches
         {"|CD,1,2.0,3,4.0,5,6, E", "|CD,%d,%f,%d,%f,%d,%d,%1s", 7},
         {"|CD,1,2.0,3,4.0,5,6,", "|CD,%d,%f,%d,%f,%d,%d,%1s", 6},
         {"|NL,1,VKT320;|CS", "|NL,%d,%s;", 2},

@@ -96,6 +96,18 @@ TEST(ParseTraceHeader, FillsFieldsFromRecordsAndDerivesTheRest) {
              t.fHalfScreenVolts = 4.0f;
              t.fVoltsPerDiv = 0.9375f;
          })},
+        {"an integer beyond its 16 bits is read past", "|CF,1;|CT|CR,40000,0,0,-99999,0,0,0,0,5.0,0.5,",
+         With(kDefaults, [](TRACEINFO& t) {
+             t.fHalfScreenVolts = 5.0f;
+             t.fVoltsPerDiv = 1.171875f;
+             t.fOffsetVolts = 0.5f;
+             t.fOffsetDivs = 0.42666667f;
+             t.nOffsetLevels = 12;
+         })},
+        {"a wave length past a first item beyond 16 bits", "|CF,1;|CT|CS,40000,4,",
+         With(kDefaults, [](TRACEINFO& t) { t.lWaveLength = 4; })},
+        {"a wave length beyond 32 bits is the largest one", "|CF,1;|CT|CS,1,99999999999,",
+         With(kDefaults, [](TRACEINFO& t) { t.lWaveLength = 2147483647; })},
         {"CR stopping before the voltage", "|CF,1;|CT|CR,0,0,0,0,1,1,x,1,4.0,1.0,",
          kDefaults},
         {"levels keep their low 16 bits", "|CF,1;|CT|CR,0,0,0,0,0,0,0,0,4.0,2250.0,",
@@ -155,6 +167,7 @@ TEST(ParseTraceHeader, FillsFieldsFromRecordsAndDerivesTheRest) {
         {"token runs past the semicolon", "|CF,1;|CT|NL,1,X;VKT410 VKT330",
          With(kDefaults, [](TRACEINFO& t) { t.nModel = 5; })},
         {"unknown model", "|CF,1;|CT|NL,1,VKT999;", kDefaults},
+        {"a name after the token does not count", "|CF,1;|CT|NL,1,X VKT340;", kDefaults},
         {"name record without its number", "|CF,1;|CT|NL,x,VKT320;", kDefaults},
         {"word marker anywhere", "|CF,1;|CT|NL,1,|CP,1,3,16",
          With(kDefaults, [](TRACEINFO& t) { t.bWordSamples = 1; })},
