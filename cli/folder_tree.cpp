@@ -91,9 +91,9 @@ const files::Folder& TreeFolder::OpenForScan() {
     return handle_;
 }
 
-void TreeFolder::AddUser() {
+void TreeFolder::AddUsers(std::size_t count) {
     const std::lock_guard lock(mutex_);
-    ++users_;
+    users_ += count;
 }
 
 void TreeFolder::ScanDone() {

@@ -44,7 +44,9 @@ public:
     const files::Folder& OpenForScan();
 
     // One more trace will Acquire and Release this folder.
-    void AddUser();
+    void AddUser() { AddUsers(1); }
+    // As many more as count.
+    void AddUsers(std::size_t count);
 
     // Called when the scan of this folder is over: keeps the handle for its
     // traces while the budget of open handles allows, else closes it.

@@ -59,33 +59,42 @@ void ScanFolder(Collector& c, const std::shared_ptr<TreeFolder>& folder,
         return;
     }
     // Only what is entered or converted is sorted (an archive's folder holds
-    // its .ASC files too).
-    const auto skipped = [&c](const files::FolderEntry& entry) {
-        return !IsEnteredFolder(entry, c.recursive) && !IsTraceEntry(entry, c.recursive);
-    };
-    entries.erase(std::remove_if(entries.begin(), entries.end(), skipped), entries.end());
-    std::sort(entries.begin(), entries.end(),
-              [](const files::FolderEntry& a, const files::FolderEntry& b) { return a.name < b.name; });
-
+    // its .ASC files too), by reference: an entry is larger than a pointer.
+    std::vector<const files::FolderEntry*> kept;
+    kept.reserve(entries.size());
     for (const files::FolderEntry& entry : entries) {
-        if (IsEnteredFolder(entry, c.recursive)) {
-            ScanFolder(c, TreeFolder::Child(folder, entry.name), mirror ? TreeFolder::Child(mirror, entry.name) : mirror);
+        if (IsEnteredFolder(entry, c.recursive) || IsTraceEntry(entry, c.recursive)) kept.push_back(&entry);
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const files::FolderEntry* a, const files::FolderEntry* b) { return a->name < b->name; });
+
+    std::vector<TraceInput>& inputs = c.list->inputs;
+    if (const std::size_t needed = inputs.size() + kept.size(); needed > inputs.capacity()) {
+        inputs.reserve(std::max(needed, 2 * inputs.capacity()));  // geometric: many small folders stay linear
+    }
+    std::string prefix = folder->path();
+    if (!IsFolderSeparator(prefix.back())) prefix.push_back('/');
+    std::size_t traces = 0;
+    for (const files::FolderEntry* entry : kept) {
+        if (IsEnteredFolder(*entry, c.recursive)) {
+            ScanFolder(c, TreeFolder::Child(folder, entry->name),
+                       mirror ? TreeFolder::Child(mirror, entry->name) : mirror);
             continue;
         }
         TraceInput input;
-        input.given = folder->path();
-        if (!IsFolderSeparator(input.given.back())) input.given.push_back('/');
-        input.given += entry.name;
+        input.given.reserve(prefix.size() + entry->name.size());
+        input.given.append(prefix).append(entry->name);
         input.folder = folder;
-        folder->AddUser();
         if (mirror) {
             input.outputDir = mirror->path();
             input.outputFolder = mirror;
-            mirror->AddUser();
         }
-        c.list->inputs.push_back(std::move(input));
-        ++c.found;
+        inputs.push_back(std::move(input));
+        ++traces;
     }
+    c.found += traces;
+    folder->AddUsers(traces);
+    if (mirror) mirror->AddUsers(traces);
     folder->ScanDone();
 }
 
@@ -96,9 +105,15 @@ class OutputPaths {
 public:
     std::string Of(const TraceInput& input) {
         if (!input.folder) return OutputPathOf(input);
-        std::string name(FileNameOf(input.given));
-        if (!MakeAsciiName(name)) return {};
-        if (input.folder.get() == folder_ && input.outputFolder.get() == outputFolder_) return prefix_ + name;
+        if (!HasTraceExtension(input.given)) return {};
+        if (input.folder.get() == folder_ && input.outputFolder.get() == outputFolder_) {
+            const std::string_view name = FileNameOf(input.given);
+            std::string output;
+            output.reserve(prefix_.size() + name.size());
+            output.append(prefix_).append(name);
+            MakeAsciiName(output);
+            return output;
+        }
         std::string output = OutputPathOf(input);
         const bool known = !output.empty();
         folder_ = known ? input.folder.get() : nullptr;
@@ -121,9 +136,9 @@ void MarkCollisions(TraceInputList* list) {
     for (std::size_t i = 0; i < list->inputs.size(); ++i) {
         TraceInput& input = list->inputs[i];
         if (input.kind != TraceInput::Kind::Trace) continue;
-        const std::string output = outputs.Of(input);
+        std::string output = outputs.Of(input);
         if (output.empty()) continue;
-        const auto [first, isNew] = firstWriter.try_emplace(OutputPathKey(output), i);
+        const auto [first, isNew] = firstWriter.try_emplace(OutputPathKey(std::move(output)), i);
         if (isNew) continue;
         const TraceInput& earlier = list->inputs[first->second];
         input.kind = TraceInput::Kind::Failed;

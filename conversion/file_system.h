@@ -28,7 +28,7 @@ inline constexpr std::string_view kFolderSeparators = "/";
 
 // The text file names on this platform are compared by: the name itself
 // where letter case counts (POSIX), its upper case where it does not.
-std::string NameKey(std::string_view name);
+std::string NameKey(std::string name);
 
 // path made absolute against the current folder, without resolving links;
 // path itself when that fails. Not yet lexically normal.

@@ -15,7 +15,7 @@
 
 namespace files {
 
-std::string NameKey(std::string_view name) { return std::string(name); }
+std::string NameKey(std::string name) { return name; }
 
 namespace {
 

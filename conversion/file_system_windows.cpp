@@ -97,7 +97,7 @@ std::filesystem::path PathOf(std::string_view text) {
 
 }  // namespace
 
-std::string NameKey(std::string_view name) {
+std::string NameKey(std::string name) {
     std::wstring wide = Wide(name);
     if (!wide.empty()) CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
     return Narrow(wide);

@@ -1,5 +1,6 @@
 #include "trace_paths.h"
 
+#include <utility>
 #include <vector>
 
 #include "file_system.h"
@@ -28,15 +29,8 @@ std::size_t RootLength(std::string_view path) {
 
 }  // namespace
 
-// Plain loops: find_last_of calls memchr once for every character of the
+// A plain loop: find_last_of calls memchr once for every character of the
 // path, and a batch asks this of every path several times.
-bool IsFolderSeparator(char c) {
-    for (const char separator : files::kFolderSeparators) {
-        if (c == separator) return true;
-    }
-    return false;
-}
-
 std::size_t FileNameStart(std::string_view path) {
     for (std::size_t end = path.size(); end > 0; --end) {
         if (IsFolderSeparator(path[end - 1])) return end;
@@ -127,6 +121,8 @@ std::string OutputPathFor(std::string_view input, std::string_view outputDir) {
     return LexicallyNormal(files::AbsolutePath(output));
 }
 
-std::string OutputPathKey(std::string_view outputPath) { return files::NameKey(outputPath); }
+std::string OutputPathKey(std::string outputPath) { return files::NameKey(std::move(outputPath)); }
 
-bool SameOutputPath(std::string_view a, std::string_view b) { return OutputPathKey(a) == OutputPathKey(b); }
+bool SameOutputPath(std::string_view a, std::string_view b) {
+    return OutputPathKey(std::string(a)) == OutputPathKey(std::string(b));
+}

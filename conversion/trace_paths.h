@@ -10,8 +10,16 @@
 #include <string>
 #include <string_view>
 
-// Whether c ends a folder part on this platform.
-bool IsFolderSeparator(char c);
+#include "file_system.h"
+
+// Whether c ends a folder part on this platform. Inline: a batch asks it of
+// every character of every path, several times.
+inline bool IsFolderSeparator(char c) {
+    for (const char separator : files::kFolderSeparators) {
+        if (c == separator) return true;
+    }
+    return false;
+}
 
 // Where the file name of a path begins: just after its last folder
 // separator (or drive colon); 0 when it has none.
@@ -55,7 +63,7 @@ std::string OutputPathFor(std::string_view input, std::string_view outputDir = {
 
 // The text two output paths (from OutputPathFor) are compared by: itself,
 // or on Windows, whose file names ignore letter case, its upper case.
-std::string OutputPathKey(std::string_view outputPath);
+std::string OutputPathKey(std::string outputPath);
 
 // Whether two output paths from OutputPathFor name the same file.
 bool SameOutputPath(std::string_view a, std::string_view b);
