@@ -26,20 +26,39 @@ std::string Seconds(std::chrono::steady_clock::duration elapsed) {
 }  // namespace
 
 BatchReport::BatchReport(std::size_t total, bool showProgress, bool describes)
-    : done_(total, false), total_(total), showProgress_(showProgress), describes_(describes) {
+    : done_(total), total_(total), showProgress_(showProgress), describes_(describes) {
     DrawProgress(true);
 }
 
-void BatchReport::Finish(std::size_t index, Outcome outcome, std::string out, std::string err) {
-    const std::lock_guard lock(mutex_);
-    done_[index] = true;
-    if (!out.empty() || !err.empty()) waiting_[index] = Texts{std::move(out), std::move(err)};
+void BatchReport::Count(Outcome outcome) {
     if (outcome == Outcome::Noted) ++noted_;
     if (outcome != Outcome::Cancelled && outcome != Outcome::Noted) ++doneCount_;
     if (outcome == Outcome::Converted) ++converted_;
     if (outcome == Outcome::UpToDate) ++upToDate_;
     if (outcome == Outcome::Described) ++described_;
     if (outcome == Outcome::Failed) ++failed_;
+}
+
+void BatchReport::Finish(std::size_t index, Outcome outcome, std::string out, std::string err) {
+    if (out.empty() && err.empty() && !showProgress_) {
+        // Workers finishing many quick inputs at once would otherwise queue
+        // for the lock. Either this thread sees the count of waiting texts
+        // raised, or the thread that raised it, scanning after, sees this
+        // input done (both orders are sequentially consistent).
+        Count(outcome);
+        done_[index].store(true);
+        if (waitingCount_.load() == 0) return;
+        const std::lock_guard lock(mutex_);
+        PrintReady();
+        return;
+    }
+    const std::lock_guard lock(mutex_);
+    Count(outcome);
+    done_[index].store(true);
+    if (!out.empty() || !err.empty()) {
+        waiting_[index] = Texts{std::move(out), std::move(err)};
+        waitingCount_.store(waiting_.size());
+    }
     PrintReady();
     DrawProgress(doneCount_ == Files());
 }
@@ -83,7 +102,7 @@ std::size_t BatchReport::failed() const {
 }
 
 void BatchReport::PrintReady() {
-    for (; nextToPrint_ < total_ && done_[nextToPrint_]; ++nextToPrint_) {
+    for (; nextToPrint_ < total_ && done_[nextToPrint_].load(); ++nextToPrint_) {
         const auto texts = waiting_.find(nextToPrint_);
         if (texts != waiting_.end()) PrintWaiting(texts);
     }
@@ -94,6 +113,7 @@ void BatchReport::PrintWaiting(std::map<std::size_t, Texts>::iterator texts) {
     Write(stdout, texts->second.out);
     Write(stderr, texts->second.err);
     waiting_.erase(texts);
+    waitingCount_.store(waiting_.size());
 }
 
 void BatchReport::DrawProgress(bool force) {

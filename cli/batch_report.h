@@ -3,6 +3,7 @@
 // at its end a summary.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <cstddef>
@@ -23,7 +24,9 @@ public:
 
     // Called from any thread once input `index` is done: out goes to
     // stdout, err to stderr (whole lines, either may be empty). A cancelled
-    // input prints nothing and counts as not done.
+    // input prints nothing and counts as not done. An input with nothing to
+    // print, while no progress line is drawn, takes the lock only when an
+    // input after it has lines waiting for it.
     void Finish(std::size_t index, Outcome outcome, std::string out, std::string err);
 
     // Prints what is still waiting, in input order (inputs never finished,
@@ -46,23 +49,27 @@ private:
         std::string err;
     };
 
-    std::size_t Files() const { return total_ - noted_; }  // under the lock
+    std::size_t Files() const { return total_ - noted_; }
+    void Count(Outcome outcome);
     void PrintReady();
     void DrawProgress(bool force);
     void EraseProgress();
     void PrintWaiting(std::map<std::size_t, Texts>::iterator texts);
 
     mutable std::mutex mutex_;
-    std::vector<bool> done_;  // by input
+    // Set by Finish, with or without the lock; read by PrintReady.
+    std::vector<std::atomic<bool>> done_;  // by input
+    // Under the lock; waitingCount_ is its size, for Finish without the lock.
     std::map<std::size_t, Texts> waiting_;  // texts of inputs done before an earlier one
+    std::atomic<std::size_t> waitingCount_{0};
     std::size_t total_;
-    std::size_t nextToPrint_ = 0;
-    std::size_t doneCount_ = 0;
-    std::size_t converted_ = 0;
-    std::size_t upToDate_ = 0;
-    std::size_t described_ = 0;
-    std::size_t failed_ = 0;
-    std::size_t noted_ = 0;
+    std::size_t nextToPrint_ = 0;  // under the lock
+    std::atomic<std::size_t> doneCount_{0};
+    std::atomic<std::size_t> converted_{0};
+    std::atomic<std::size_t> upToDate_{0};
+    std::atomic<std::size_t> described_{0};
+    std::atomic<std::size_t> failed_{0};
+    std::atomic<std::size_t> noted_{0};
     bool showProgress_;
     bool describes_;
     bool progressShown_ = false;

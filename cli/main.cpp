@@ -300,6 +300,7 @@ unsigned DefaultJobs() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ShareOneAllocationArena();
     IgnoreFileSizeSignal();
     Options options;
     options.jobs = DefaultJobs();

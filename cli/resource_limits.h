@@ -7,6 +7,12 @@
 // which the conversion reports, instead of ending the batch.
 void IgnoreFileSizeSignal();
 
+// One allocation arena for all threads (glibc). The workers keep their
+// buffers from one trace to the next and allocate little else, whereas an
+// arena of its own costs each new thread the mapping of 64 MB of address
+// space, which waits behind the other threads starting at the same time.
+void ShareOneAllocationArena();
+
 // The number of traces that may be converted at once, at most jobs and at
 // least 1, so that each finds the descriptors it needs within the
 // descriptor limit, besides those already open.

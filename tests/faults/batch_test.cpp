@@ -1,6 +1,7 @@
 // dat2asc over a folder of 10,000 traces, every tenth of them broken: it
-// fails on exactly those, with one line each, converts all the others, and
-// writes nothing else.
+// fails on exactly those, with one line each in input order, converts all
+// the others, and writes nothing else; run again with -u, it tries only the
+// broken ones again, with the same lines in the same order.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,17 +39,13 @@ Broken BrokenTrace(int kind) {
     }
 }
 
-std::set<std::string> Lines(const std::string& text) {
-    const std::vector<std::string> lines = faults::LinesOf(text);
-    return {lines.begin(), lines.end()};
-}
 
 TEST(Batch, EveryTenthBrokenFailsExactlyThoseAndConvertsTheRest) {
     fixture::TempDir dir;
     const fs::path traces = dir / "traces";
     fs::create_directories(traces);
     std::set<std::string> expectedNames;
-    std::set<std::string> expectedErrors;
+    std::set<std::string> expectedErrors;  // in name order, which is input order here
     std::vector<std::pair<fs::path, std::string>> expectedOutputs;
     for (int i = 0; i < kTraces; ++i) {
         char name[32];
@@ -71,13 +68,17 @@ TEST(Batch, EveryTenthBrokenFailsExactlyThoseAndConvertsTheRest) {
         expectedOutputs.emplace_back(output, faults::ExpectedAscii(image, input.string()));
     }
 
-    const std::string command = std::string("'") + DAT2ASC_PATH + "' -q '" + traces.string() + "' >'" +
-                                (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "'";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(fixture::ReadFile(dir / "stdout"), "");
-    EXPECT_EQ(Lines(fixture::ReadFile(dir / "stderr")), expectedErrors);
+    const std::vector<std::string> errorLines(expectedErrors.begin(), expectedErrors.end());
+    for (const char* options : {"-q", "-q -u"}) {
+        SCOPED_TRACE(options);
+        const std::string command = std::string("'") + DAT2ASC_PATH + "' " + options + " '" + traces.string() +
+                                    "' >'" + (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(fixture::ReadFile(dir / "stdout"), "");
+        EXPECT_EQ(faults::LinesOf(fixture::ReadFile(dir / "stderr")), errorLines);
+    }
 
     const std::vector<std::string> listing = faults::Listing(traces);
     EXPECT_EQ(std::set<std::string>(listing.begin(), listing.end()), expectedNames);
