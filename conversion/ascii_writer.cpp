@@ -86,20 +86,38 @@ struct FourDigits {
 };
 constexpr FourDigits kFourDigits;
 
-// Four lines are looked up before any of them is stored: each store's
-// place depends on the line before, and lookups placed behind such stores
-// waited for them (the loop took a quarter longer within a run, measured).
+// Eight bytes from data, the first in the low byte.
+inline std::uint64_t LoadEightBytes(const unsigned char* data) {
+    std::uint64_t bytes = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&bytes, data, sizeof bytes);
+    } else {
+        for (std::size_t k = 0; k < sizeof bytes; ++k) bytes |= std::uint64_t{data[k]} << (8 * k);
+    }
+    return bytes;
+}
+
+inline std::uint64_t ByteLine(std::uint64_t bytes, unsigned k) { return kByteLines.line[(bytes >> (8 * k)) & 0xFF]; }
+
+// The loop is bound by its loads and stores: the samples are loaded eight
+// at a time, and four lines are looked up before any of them is stored
+// (each store's place depends on the line before, and lookups placed
+// behind such stores waited for them: the loop took a quarter longer
+// within a run, measured).
 char* FormatByteSamples(char* at, const unsigned char* data, std::size_t count) {
     std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const std::uint64_t first = kByteLines.line[data[i]];
-        const std::uint64_t second = kByteLines.line[data[i + 1]];
-        const std::uint64_t third = kByteLines.line[data[i + 2]];
-        const std::uint64_t fourth = kByteLines.line[data[i + 3]];
-        at = Store(at, first) + (first >> 56);
-        at = Store(at, second) + (second >> 56);
-        at = Store(at, third) + (third >> 56);
-        at = Store(at, fourth) + (fourth >> 56);
+    for (; i + 8 <= count; i += 8) {
+        const std::uint64_t bytes = LoadEightBytes(data + i);
+        for (unsigned half = 0; half < 8; half += 4) {
+            const std::uint64_t first = ByteLine(bytes, half);
+            const std::uint64_t second = ByteLine(bytes, half + 1);
+            const std::uint64_t third = ByteLine(bytes, half + 2);
+            const std::uint64_t fourth = ByteLine(bytes, half + 3);
+            at = Store(at, first) + (first >> 56);
+            at = Store(at, second) + (second >> 56);
+            at = Store(at, third) + (third >> 56);
+            at = Store(at, fourth) + (fourth >> 56);
+        }
     }
     for (; i < count; ++i) {
         const std::uint64_t line = kByteLines.line[data[i]];

@@ -91,16 +91,17 @@ int WriteAll(int fd, const char* data, std::size_t size) {
 
 // Links an unnamed file under name in folder; EEXIST when the name is taken.
 int LinkUnnamed(int fd, int folder, const std::string& name) {
+#ifdef AT_EMPTY_PATH
+    // By the descriptor itself, with no path to walk. Older kernels take
+    // this only from a privileged caller (ENOENT otherwise): /proc then.
+    if (linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno == EEXIST) return EEXIST;
+#endif
     char procPath[64];
     std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
     if (linkat(AT_FDCWD, procPath, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
     const int viaProc = errno;
     if (viaProc == EEXIST) return EEXIST;
-#ifdef AT_EMPTY_PATH
-    // Without /proc: needs a privilege most users lack, so it is the second try.
-    if (viaProc == ENOENT && linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
-    if (errno == EEXIST) return EEXIST;
-#endif
     // Linking an unnamed file is refused here for reasons of its own
     // (no /proc, a file system that does not link these).
     return viaProc == ENOENT || viaProc == EPERM || viaProc == EOPNOTSUPP ? EXDEV : viaProc;
