@@ -238,10 +238,9 @@ bool RefuseLinks(Refused refused) {
 #elif defined(__aarch64__)
     constexpr std::uint32_t kArch = AUDIT_ARCH_AARCH64;
 #else
-    constexpr std::uint32_t kArch = 0;
-    static_cast<void>(refused);
-    return false;
+    constexpr std::uint32_t kArch = 0;  // no filter written for this one
 #endif
+    if (kArch == 0) return false;
     const std::uint32_t flags = refused == Refused::ByDescriptor ? AT_EMPTY_PATH : AT_EMPTY_PATH | AT_SYMLINK_FOLLOW;
     std::vector<sock_filter> program = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
@@ -250,7 +249,7 @@ bool RefuseLinks(Refused refused) {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        // The flags, the fifth argument (its low half: both machines are little-endian).
+        // The flags, the fifth argument (its low half: both architectures are little-endian).
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args) + 4 * sizeof(std::uint64_t)),
         BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, flags, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
