@@ -39,7 +39,6 @@ Broken BrokenTrace(int kind) {
     }
 }
 
-
 TEST(Batch, EveryTenthBrokenFailsExactlyThoseAndConvertsTheRest) {
     fixture::TempDir dir;
     const fs::path traces = dir / "traces";
