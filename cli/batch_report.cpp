@@ -2,6 +2,13 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Redraws of the progress line are spaced so that small files are not
@@ -12,6 +19,25 @@ void Write(std::FILE* stream, const std::string& text) {
     if (text.empty()) return;
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
+}
+
+// The columns the progress line may take on the terminal standard error
+// goes to: its width now, asked at every redraw (one call, cheap at the
+// redraws' pace) so that the line follows a window being resized. The last
+// column is left free, since a console wraps as soon as it is written. No
+// limit when the width is unknown.
+std::size_t ProgressColumns() {
+    std::size_t columns = 0;
+#ifdef _WIN32
+    CONSOLE_SCREEN_BUFFER_INFO console;
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &console)) {
+        columns = static_cast<std::size_t>(console.srWindow.Right - console.srWindow.Left + 1);
+    }
+#else
+    winsize size{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0) columns = size.ws_col;
+#endif
+    return columns == 0 ? std::string::npos : columns - 1;
 }
 
 // Seconds with one decimal, independent of the locale.
@@ -124,6 +150,8 @@ void BatchReport::DrawProgress(bool force) {
     std::string line = "\rdat2asc: ";
     line.append(std::to_string(doneCount_)).append(" of ").append(std::to_string(Files())).append(" files done");
     if (failed_ > 0) line.append(", ").append(std::to_string(failed_)).append(" failed");
+    // Cut rather than wrapped: a wrapped line is not overwritten by the next.
+    if (const std::size_t columns = ProgressColumns(); line.size() - 1 > columns) line.resize(columns + 1);
     progressWidth_ = line.size() - 1;
     Write(stderr, line);
     progressShown_ = true;
@@ -132,7 +160,9 @@ void BatchReport::DrawProgress(bool force) {
 void BatchReport::EraseProgress() {
     if (!progressShown_) return;
     // Blanks rather than an escape sequence, which not every console knows.
-    std::string blank(progressWidth_ + 2, ' ');
+    // As wide as the line was drawn, within the window should it have shrunk.
+    const std::size_t columns = ProgressColumns();
+    std::string blank((progressWidth_ < columns ? progressWidth_ : columns) + 2, ' ');
     blank.front() = '\r';
     blank.back() = '\r';
     Write(stderr, blank);

@@ -19,6 +19,7 @@ struct Collector {
     std::string outputDir;  // as given
     TraceInputList* list;
     std::size_t found = 0;  // traces and failures in the argument being scanned
+    std::size_t notEntered = 0;  // sub-folders that -r would have entered, in that argument
 };
 
 void AddProblem(Collector& c, TraceInput::Kind kind, std::string given, std::string note, int error) {
@@ -64,6 +65,7 @@ void ScanFolder(Collector& c, const std::shared_ptr<TreeFolder>& folder,
     kept.reserve(entries.size());
     for (const files::FolderEntry& entry : entries) {
         if (IsEnteredFolder(entry, c.recursive) || IsTraceEntry(entry, c.recursive)) kept.push_back(&entry);
+        if (!c.recursive && IsEnteredFolder(entry, true)) ++c.notEntered;
     }
     std::sort(kept.begin(), kept.end(),
               [](const files::FolderEntry* a, const files::FolderEntry* b) { return a->name < b->name; });
@@ -96,6 +98,15 @@ void ScanFolder(Collector& c, const std::shared_ptr<TreeFolder>& folder,
     folder->AddUsers(traces);
     if (mirror) mirror->AddUsers(traces);
     folder->ScanDone();
+}
+
+// "no .DAT files", and why when the folder has sub-folders that were not
+// entered for want of -r.
+std::string NoTracesNote(std::size_t notEntered) {
+    std::string note = "no .DAT files";
+    if (notEntered == 0) return note;
+    note.append(" (").append(std::to_string(notEntered)).append(notEntered == 1 ? " sub-folder" : " sub-folders");
+    return note.append(" not entered; -r converts them too)");
 }
 
 // OutputPathOf for every input of a batch. The outputs of the traces a scan
@@ -182,10 +193,11 @@ TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, boo
         std::error_code ignored;
         if (!argument.empty() && fs::is_directory(PathOf(argument), ignored)) {
             c.found = 0;
+            c.notEntered = 0;
             ScanFolder(c, TreeFolder::Root(argument, TreeFolder::Role::Scanned), outputRoot);
             // Nothing to do is no failure, but worth a word: the user may
-            // have named the wrong folder.
-            if (c.found == 0) AddProblem(c, TraceInput::Kind::Warning, argument, "no .DAT files", 0);
+            // have named the wrong folder, or meant its sub-folders.
+            if (c.found == 0) AddProblem(c, TraceInput::Kind::Warning, argument, NoTracesNote(c.notEntered), 0);
             continue;
         }
         // Anything else goes to the conversion, which reports what is wrong with it.

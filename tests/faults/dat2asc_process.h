@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -41,6 +42,11 @@ struct Dat2ascRun {
     // every 10 ms. `terminal` writes to the terminal's input (as typing
     // Ctrl-C does), when there is one.
     std::function<Stdout(pid_t child, const std::string& out, const std::function<void(char)>& terminal)> watch;
+    // On a terminal: its width in columns (0: none set), and when given,
+    // called with watch: the width from now on, the terminal resized to it
+    // when it differs (as a window being resized is).
+    unsigned short columns = 0;
+    std::function<unsigned short(const std::string& out)> columnsNow;
     int timeoutSeconds = 120;
 };
 
@@ -80,7 +86,9 @@ inline Finished RunDat2asc(const Dat2ascRun& run) {
     int errPipe[2] = {-1, -1};
     if (pipe(outPipe) != 0 || (!run.onTerminal && pipe(errPipe) != 0)) return finished;
     int terminal = -1;
-    const pid_t child = run.onTerminal ? forkpty(&terminal, nullptr, nullptr, nullptr) : fork();
+    winsize size{24, run.columns, 0, 0};
+    const pid_t child =
+        run.onTerminal ? forkpty(&terminal, nullptr, nullptr, run.columns != 0 ? &size : nullptr) : fork();
     if (child < 0) return finished;
     if (child == 0) {
         dup2(outPipe[1], STDOUT_FILENO);
@@ -117,6 +125,12 @@ inline Finished RunDat2asc(const Dat2ascRun& run) {
     bool exited = false;
     while (outFd >= 0 || errFd >= 0) {
         if (!exited && run.watch) mode = run.watch(child, finished.out, type);
+        if (!exited && run.onTerminal && run.columnsNow) {
+            if (const unsigned short columns = run.columnsNow(finished.out); columns != size.ws_col) {
+                size.ws_col = columns;
+                if (ioctl(terminal, TIOCSWINSZ, &size) != 0) ADD_FAILURE() << "resizing the terminal failed";
+            }
+        }
         if (mode == Stdout::Close) CloseIfOpen(outFd);
         pollfd fds[2];
         nfds_t count = 0;

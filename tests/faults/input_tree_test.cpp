@@ -129,6 +129,26 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  {"dat2asc: notes/: no .DAT files", "dat2asc: tree: no .DAT files"},
                  {{"work/d/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}}},
+        // Without -r, the warning counts the sub-folders not entered; links
+        // to folders, which -r would not enter either, do not count.
+        TreeCase{"SubFoldersNotEnteredWithoutR", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "flat" / "notes.txt", kOne);
+                     Put(root / "work" / "one" / "day1" / "TR1A.DAT", kOne);
+                     Put(root / "work" / "three" / "a" / "TR1A.DAT", kOne);
+                     Put(root / "work" / "three" / "b" / "TR1A.DAT", kTwo);
+                     fs::create_directories(root / "work" / "three" / "c");
+                     fs::create_symlink("a", root / "work" / "three" / "linked");
+                     fs::create_directories(root / "work" / "links");
+                     fs::create_symlink("../three/a", root / "work" / "links" / "a");
+                 },
+                 {"-q", "flat", "one", "three", "links"},
+                 0,
+                 {"dat2asc: flat: no .DAT files",
+                  "dat2asc: one: no .DAT files (1 sub-folder not entered; -r converts them too)",
+                  "dat2asc: three: no .DAT files (3 sub-folders not entered; -r converts them too)",
+                  "dat2asc: links: no .DAT files"},
+                 {}},
         // A folder that cannot be read fails at its place in input order.
         TreeCase{"UnreadableFolderInInputOrder", true,
                  [](const fs::path& root) {

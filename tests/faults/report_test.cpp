@@ -2,6 +2,7 @@
 // system's reason, names quoted where they could forge a line or drive the
 // terminal, -v lines with the absolute output path, and on a terminal a
 // summary at the end.
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -170,6 +171,60 @@ TEST(Report, SummaryOnATerminalAfterTheProgressLine) {
         EXPECT_EQ(screen, c.errors);
         EXPECT_NE(finished.err.find(" files done"), std::string::npos) << "no progress line drawn";
     }
+}
+
+// On a narrow terminal the progress line is cut short of the last column
+// (a console wraps as soon as that is written) and follows the window made
+// narrower while the run goes on: no redraw ever wraps.
+TEST(Report, TheProgressLineFitsTheTerminalAndFollowsAResize) {
+    fixture::TempDir dir;
+    // More -v lines than a pipe holds: the run cannot end before the
+    // terminal is resized, once the first of them has been read.
+    constexpr int kTraces = 3000;
+    for (int i = 0; i < kTraces; ++i) Make(dir.path(), {"in/T" + std::to_string(i) + ".DAT", Content::Good});
+    constexpr unsigned short kWide = 24;
+    constexpr unsigned short kNarrow = 16;
+    faults::Dat2ascRun run;
+    run.workDir = dir.path();
+    run.arguments = {"-v", "-j", "2", "in"};
+    run.onTerminal = true;
+    run.columns = kWide;
+    run.columnsNow = [](const std::string& out) { return out.empty() ? kWide : kNarrow; };
+    const faults::Finished finished = faults::RunDat2asc(run);
+    ASSERT_FALSE(finished.hung);
+    EXPECT_EQ(faults::HowEnded(finished.status), "exit 0");
+
+    // What each carriage return or line feed starts: the text written
+    // without going back to the start of the line.
+    std::vector<std::string> stretches(1);
+    for (const char c : finished.err) {
+        if (c == '\r' || c == '\n') stretches.emplace_back();
+        else stretches.back().push_back(c);
+    }
+    while (!stretches.empty() && stretches.back().empty()) stretches.pop_back();
+    // The summary is an ordinary line, wrapped by the terminal as any is.
+    ASSERT_FALSE(stretches.empty());
+    const std::regex summary(R"(dat2asc: 3000 files: 3000 converted, 0 failed, \d+\.\d s)");
+    EXPECT_TRUE(std::regex_match(stretches.back(), summary)) << stretches.back();
+    stretches.pop_back();
+    // The first that reaches the given number of columns, from the one at from on.
+    const auto firstAsWide = [&](std::size_t from, std::size_t columns) {
+        const auto wide = std::find_if(stretches.begin() + static_cast<std::ptrdiff_t>(from), stretches.end(),
+                                       [&](const std::string& s) { return s.size() >= columns; });
+        return wide == stretches.end() ? std::string("(none)") : '"' + *wide + '"';
+    };
+    EXPECT_EQ(firstAsWide(0, kWide), "(none)");
+    const auto drawn = [](const std::string& s) { return s.starts_with("dat2asc: "); };
+    const auto first = std::find_if(stretches.begin(), stretches.end(), drawn);
+    ASSERT_NE(first, stretches.end());
+    EXPECT_EQ(*first, "dat2asc: 0 of 3000 file");
+    // From the first redraw at the new width on, everything fits it, up to
+    // the last redraw and the blanks that erase it.
+    const auto narrow = std::find_if(stretches.begin(), stretches.end(),
+                                     [&](const std::string& s) { return drawn(s) && s.size() < kNarrow; });
+    ASSERT_NE(narrow, stretches.end());
+    EXPECT_EQ(firstAsWide(static_cast<std::size_t>(narrow - stretches.begin()), kNarrow), "(none)");
+    EXPECT_EQ(*std::find_if(stretches.rbegin(), stretches.rend(), drawn), "dat2asc: 3000 o");
 }
 
 // --info stopped by its reader going away says how many it described.
