@@ -13,6 +13,12 @@
 #include "gtk_backend.h"
 #include "resource_tables.h"
 
+#ifdef __SANITIZE_ADDRESS__
+// fontconfig, under Pango, keeps what it has read for the life of the
+// process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }
+#endif
+
 namespace {
 
 struct Pixels {
@@ -93,7 +99,8 @@ TEST(OpenDialog, ButtonsAreGtksOwnWordsInTheUsersLanguage) {
 // The progress dialog's path fields show a long path shortened to their
 // width, with its start and its file name; every other text shows whole.
 TEST(ProgressDialog, OnlyThePathFieldsShortenALongPathToTheirWidth) {
-    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    PangoFontMap* fonts = pango_cairo_font_map_new();
+    PangoContext* context = pango_font_map_create_context(fonts);
     PangoLayout* layout = pango_layout_new(context);
     PangoFontDescription* font = pango_font_description_from_string("Sans 8");
     pango_layout_set_font_description(layout, font);
@@ -131,6 +138,7 @@ TEST(ProgressDialog, OnlyThePathFieldsShortenALongPathToTheirWidth) {
     pango_font_description_free(font);
     g_object_unref(layout);
     g_object_unref(context);
+    g_object_unref(fonts);
 }
 
 }  // namespace
