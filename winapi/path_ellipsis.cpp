@@ -35,8 +35,9 @@ int Largest(int count, Fits fits) {
 std::string ShortenPath(std::string_view path, int width, const std::function<int(std::string_view)>& measure) {
     if (measure(path) <= width) return std::string(path);
     const std::size_t slash = path.rfind('/');
-    const std::string_view folder = slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash);
-    const std::string_view tail = slash == std::string_view::npos ? path : path.substr(slash);
+    const bool hasSlash = slash != std::string_view::npos;
+    const std::string_view folder = hasSlash ? path.substr(0, slash) : std::string_view{};
+    const std::string_view tail = hasSlash ? path.substr(slash) : path;
 
     // The start of the folder part, the ellipsis, then "/NAME".
     const std::vector<std::size_t> folderBounds = CharacterBounds(folder);
@@ -49,8 +50,8 @@ std::string ShortenPath(std::string_view path, int width, const std::function<in
 
     // The file name alone is too long: its start and end around an ellipsis,
     // after an ellipsis for the folder part.
-    const std::string head = std::string(folder.empty() ? "" : kEllipsis).append(slash == std::string_view::npos ? "" : "/");
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::string head = std::string(folder.empty() ? "" : kEllipsis).append(hasSlash ? "/" : "");
+    const std::string_view name = hasSlash ? path.substr(slash + 1) : path;
     const std::vector<std::size_t> nameBounds = CharacterBounds(name);
     const int characters = static_cast<int>(nameBounds.size()) - 1;
     auto cutName = [&](int kept) {

@@ -193,7 +193,8 @@ TEST(PathEllipsis, ShortensInTheMiddleKeepingTheStartAndTheFileName) {
         // Only '/' separates folders here.
         {"C:\\TRACES\\2020\\TR1A.DAT", 12, "C:\\TRA…A.DAT"},
     };
-    for (const Case& c : cases) EXPECT_EQ(winapi::ShortenPath(c.path, c.width, characters), c.shown) << c.path << " " << c.width;
+    for (const Case& c : cases)
+        EXPECT_EQ(winapi::ShortenPath(c.path, c.width, characters), c.shown) << c.path << " " << c.width;
 }
 
 TEST(DialogLayout, DialogUnitsScaleByTheFontsCharacterSize) {
