@@ -64,6 +64,14 @@ WindowClass* WindowSystem::FindClass(std::string_view name) {
 
 namespace {
 
+// Copies as much of `text` as the caller's buffer holds with its NUL.
+int CopyText(std::string_view text, char* buffer, int size) {
+    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return static_cast<int>(length);
+}
+
 LRESULT Deliver(Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window.dialog) {
         // The dialog manager: the dialog procedure first, then its defaults,
@@ -245,13 +253,8 @@ int WINAPI SetBkMode(HDC hdc, int mode) {
 
 int WINAPI LoadString(HINSTANCE, UINT uID, LPSTR lpBuffer, int cchBufferMax) {
     if (!lpBuffer || cchBufferMax <= 0) return 0;
-    for (const auto& entry : resources::Strings()) {
-        if (entry.id != uID) continue;
-        const std::size_t length = std::min(std::strlen(entry.text), static_cast<std::size_t>(cchBufferMax - 1));
-        std::memcpy(lpBuffer, entry.text, length);
-        lpBuffer[length] = '\0';
-        return static_cast<int>(length);
-    }
+    for (const auto& entry : resources::Strings())
+        if (entry.id == uID) return winapi::CopyText(entry.text, lpBuffer, cchBufferMax);
     lpBuffer[0] = '\0';
     return 0;
 }
@@ -315,6 +318,15 @@ BOOL WINAPI SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCSTR lpString) {
         return TRUE;
     }
     return FALSE;
+}
+
+UINT WINAPI GetDlgItemText(HWND hDlg, int nIDDlgItem, LPSTR lpString, int cchMax) {
+    if (!lpString || cchMax <= 0) return 0;
+    if (Window* dialog = WindowSystem::Get().Find(hDlg))
+        for (const winapi::Control& control : dialog->controls)
+            if (control.id == nIDDlgItem) return static_cast<UINT>(winapi::CopyText(control.text, lpString, cchMax));
+    lpString[0] = '\0';
+    return 0;
 }
 
 int WINAPI MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {

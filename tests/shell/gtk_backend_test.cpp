@@ -1,5 +1,6 @@
 // The GTK backend's own pieces that need no display: the module's icons as
-// gdk-pixbuf reads them, and the words on the Open dialog's buttons.
+// gdk-pixbuf reads them, the words on the Open dialog's buttons, and the
+// text the progress dialog's controls show, measured by Pango.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -8,8 +9,15 @@
 #include <tuple>
 #include <vector>
 
+#include "dialogs.h"
 #include "gtk_backend.h"
 #include "resource_tables.h"
+
+#ifdef __SANITIZE_ADDRESS__
+// fontconfig, under Pango, keeps what it has read for the life of the
+// process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }
+#endif
 
 namespace {
 
@@ -86,6 +94,51 @@ TEST(OpenDialog, ButtonsAreGtksOwnWordsInTheUsersLanguage) {
     if (translated == "_Open") GTEST_SKIP() << "no German catalogue of GTK";
 
     EXPECT_EQ(labels, (std::pair<std::string, std::string>{"_Abbrechen", "Ö_ffnen"}));
+}
+
+// The progress dialog's path fields show a long path shortened to their
+// width, with its start and its file name; every other text shows whole.
+TEST(ProgressDialog, OnlyThePathFieldsShortenALongPathToTheirWidth) {
+    PangoFontMap* fonts = pango_cairo_font_map_new();
+    PangoContext* context = pango_font_map_create_context(fonts);
+    PangoLayout* layout = pango_layout_new(context);
+    PangoFontDescription* font = pango_font_description_from_string("Sans 8");
+    pango_layout_set_font_description(layout, font);
+    const auto widthOf = [layout](const std::string& text) {
+        pango_layout_set_text(layout, text.c_str(), -1);
+        int width = 0;
+        pango_layout_get_pixel_size(layout, &width, nullptr);
+        return width;
+    };
+    constexpr int kWidth = 275;  // 183 dialog units at 6 pixels a character
+    const std::string longPath = "/data/Lab archive 1998-2021/Vibration rig B/2020-01-20 EN/shots/TR1A.DAT";
+    ASSERT_GT(widthOf(longPath), kWidth);
+
+    const resources::DialogTemplate* dialog = nullptr;
+    for (const auto& d : resources::Dialogs())
+        if (std::string(d.name) == "IDD_CONVERT") dialog = &d;
+    ASSERT_NE(dialog, nullptr);
+    std::vector<int> shortened;
+    for (const auto& c : dialog->controls) {
+        SCOPED_TRACE(c.id);
+        winapi::Control control{c.id, c.className, c.style, c.x, c.y, c.cx, c.cy, longPath};
+        const std::string shown = winapi::ShownText(layout, control, kWidth);
+        if (shown == longPath) continue;
+        shortened.push_back(c.id);
+        EXPECT_LE(widthOf(shown), kWidth);
+        EXPECT_GT(widthOf(shown), kWidth - 20);  // no more cut than needed
+        EXPECT_EQ(shown.rfind("/data/Lab archive", 0), 0u) << shown;
+        EXPECT_TRUE(shown.ends_with("…/TR1A.DAT")) << shown;
+        control.text = "/data/TR1A.DAT";
+        EXPECT_EQ(winapi::ShownText(layout, control, kWidth), control.text);
+        control.text = "/data/Me\xDF/" + std::string(100, 'x') + "/TR1A.DAT";  // Latin-1, not UTF-8
+        EXPECT_EQ(winapi::ShownText(layout, control, kWidth).rfind("/data/Me\uFFFD/", 0), 0u);
+    }
+    EXPECT_EQ(shortened, (std::vector<int>{IDC_FROM, IDC_TO}));
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    g_object_unref(context);
+    g_object_unref(fonts);
 }
 
 }  // namespace

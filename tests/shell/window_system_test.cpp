@@ -1,6 +1,6 @@
 // The window calls beneath the shell: strings and icons by name, the message
-// queue, the Open dialog's record, and the measures and patterns the GTK
-// backend works with.
+// queue, the dialog's controls, the Open dialog's record, and the measures,
+// patterns and shortened paths the GTK backend works with.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,6 +13,7 @@
 #include "dialog_layout.h"
 #include "dialogs.h"
 #include "file_pattern.h"
+#include "path_ellipsis.h"
 #include "scripted_window_system.h"
 #include "window_system.h"
 
@@ -101,6 +102,25 @@ TEST_F(WindowSystem, DestroyingAWindowDestroysWhatItOwns) {
     EXPECT_EQ(CreateDialog(nullptr, "NOSUCH", nullptr, SilentDialogProc), nullptr);
 }
 
+// A path field shows a long path shortened; its text stays the whole path.
+TEST_F(WindowSystem, DialogItemTextIsReadBackWholeOrAsMuchAsTheBufferHolds) {
+    const HWND dialog = CreateDialog(nullptr, "IDD_CONVERT", nullptr, SilentDialogProc);
+    ASSERT_NE(dialog, nullptr);
+    const std::string path = "/data/" + std::string(300, 'x') + "/2020-01-20 EN/TR1A.DAT";
+    ASSERT_TRUE(SetDlgItemText(dialog, IDC_FROM, path.c_str()));
+    std::vector<char> buffer(1024, '?');
+    EXPECT_EQ(GetDlgItemText(dialog, IDC_FROM, buffer.data(), static_cast<int>(buffer.size())), path.size());
+    EXPECT_EQ(std::string(buffer.data()), path);
+    char small[8];
+    EXPECT_EQ(GetDlgItemText(dialog, IDC_FROM, small, sizeof small), 7u);
+    EXPECT_STREQ(small, "/data/x");
+    EXPECT_EQ(GetDlgItemText(dialog, IDC_TO, small, sizeof small), 0u);  // never set
+    EXPECT_STREQ(small, "");
+    EXPECT_EQ(GetDlgItemText(dialog, 999, small, sizeof small), 0u);
+    DestroyWindow(dialog);
+    EXPECT_EQ(GetDlgItemText(dialog, IDC_FROM, small, sizeof small), 0u);
+}
+
 TEST_F(WindowSystem, OpenDialogFillsTheCallersBuffersOrFailsWhenTooSmall) {
     char file[16] = "";
     char title[8] = "";
@@ -145,6 +165,36 @@ TEST(FilePattern, MatchesAsWindowsDoes) {
         {"TR1.DAT", "TR?.DAT", true},
     };
     for (const Case& c : cases) EXPECT_EQ(winapi::MatchesFilter(c.name, c.patterns), c.matches) << c.name << " " << c.patterns;
+}
+
+// Each character one unit wide; the cuts must fall between characters.
+TEST(PathEllipsis, ShortensInTheMiddleKeepingTheStartAndTheFileName) {
+    const auto characters = [](std::string_view text) {
+        int count = 0;
+        for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        return count;
+    };
+    struct Case {
+        const char* path;
+        int width;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"/data/TR1A.DAT", 14, "/data/TR1A.DAT"},  // fits exactly
+        {"/data/archive/2020-01-20 EN/TR1A.DAT", 20, "/data/arch…/TR1A.DAT"},
+        {"/data/archive/2020-01-20 EN/TR1A.DAT", 10, "…/TR1A.DAT"},
+        {"/Meß/ΩΩΩΩΩΩΩΩ/TR2A.DAT", 16, "/Meß/Ω…/TR2A.DAT"},
+        {"/Meß/ΩΩΩΩΩΩΩΩ/TR2A.DAT", 14, "/Meß…/TR2A.DAT"},
+        // The file name alone is too long: its start and its end show.
+        {"/data/2020-01-20 EN shot 17.DAT", 12, "…/2020-….DAT"},
+        {"/data/2020-01-20 EN shot 17.DAT", 3, "…/…"},
+        {"2020-01-20 EN shot 17.DAT", 10, "2020-….DAT"},
+        {"/2020-01-20 EN shot 17.DAT", 12, "/2020-…7.DAT"},
+        // Only '/' separates folders here.
+        {"C:\\TRACES\\2020\\TR1A.DAT", 12, "C:\\TRA…A.DAT"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(winapi::ShortenPath(c.path, c.width, characters), c.shown) << c.path << " " << c.width;
 }
 
 TEST(DialogLayout, DialogUnitsScaleByTheFontsCharacterSize) {

@@ -16,6 +16,7 @@
 #include "backend.h"
 #include "dialog_layout.h"
 #include "file_pattern.h"
+#include "path_ellipsis.h"
 #include "window_system.h"
 
 namespace winapi {
@@ -75,7 +76,8 @@ gboolean DrawDialog(GtkWidget* area, cairo_t* cr, gpointer handle) {
         cairo_rectangle(cr, r.x, r.y, r.cx, r.cy);
         cairo_clip(cr);
         gdk_cairo_set_source_rgba(cr, &colour);
-        pango_layout_set_text(layout, control.text.c_str(), -1);
+        const std::string text = ShownText(layout, control, r.cx);
+        pango_layout_set_text(layout, text.c_str(), -1);
         cairo_move_to(cr, r.x, r.y);
         pango_cairo_show_layout(cr, layout);
         cairo_restore(cr);
@@ -242,6 +244,21 @@ void Pressed(GtkGestureMultiPress*, gint, gdouble, gdouble, gpointer data) {
 }
 
 }  // namespace
+
+std::string ShownText(PangoLayout* layout, const Control& control, int width) {
+    // Pango shows each byte that is not UTF-8 as U+FFFD, with a warning at
+    // every measure; the text here holds them already.
+    gchar* valid = g_utf8_make_valid(control.text.c_str(), static_cast<gssize>(control.text.size()));
+    const std::string text = valid;
+    g_free(valid);
+    if ((control.style & SS_ELLIPSISMASK) != SS_PATHELLIPSIS) return text;
+    return ShortenPath(text, width, [layout](std::string_view candidate) {
+        pango_layout_set_text(layout, candidate.data(), static_cast<int>(candidate.size()));
+        int textWidth = 0;
+        pango_layout_get_pixel_size(layout, &textWidth, nullptr);
+        return textWidth;
+    });
+}
 
 GdkPixbuf* DecodeIcon(std::span<const unsigned char> ico) {
     if (ico.empty()) return nullptr;

@@ -1,5 +1,5 @@
-// What the GTK backend sets up before the program runs, and the words of
-// its Open dialog's buttons.
+// What the GTK backend sets up before the program runs, the words of its
+// Open dialog's buttons, and the text a dialog's control shows.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 #include <utility>
+
+#include "window_system.h"
 
 namespace winapi {
 
@@ -20,5 +22,11 @@ GdkPixbuf* DecodeIcon(std::span<const unsigned char> ico);
 
 // Cancel and Open, as GTK itself labels them in the user's language.
 std::pair<std::string, std::string> ChooserButtonLabels();
+
+// The text that a static control shows in `width` pixels set in `layout`:
+// a path control (SS_PATHELLIPSIS) shortens a long path in its middle,
+// keeping its start and its file name; any other shows its text. Bytes
+// that are not UTF-8 show as U+FFFD.
+std::string ShownText(PangoLayout* layout, const Control& control, int width);
 
 }  // namespace winapi

@@ -1,6 +1,7 @@
 // The Windows calls, types and constants that the QUENTARO shell uses, for
-// building it on systems without Windows. Only these are provided; they
-// behave as the shell relies on them to (see ../README.md).
+// building it on systems without Windows, and GetDlgItemText, with which
+// the tests read the controls back. Only these are provided; they behave as
+// the shell relies on them to (see ../README.md).
 //
 // The numeric constants stay plain #define lines: the resource script
 // includes this header, and the build reads its style names from them.
@@ -85,6 +86,8 @@ typedef INT_PTR(WINAPI* FARPROC)();
 #define DS_SETFONT 0x40L
 #define DS_MODALFRAME 0x80L
 #define SS_LEFT 0x00000000L
+#define SS_PATHELLIPSIS 0x00008000L
+#define SS_ELLIPSISMASK 0x0000C000L
 
 // Class styles
 #define CS_BYTEALIGNWINDOW 0x2000
@@ -182,6 +185,7 @@ HCURSOR WINAPI LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName);
 // Dialogs and message boxes
 HWND WINAPI CreateDialog(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc);
 BOOL WINAPI SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCSTR lpString);
+UINT WINAPI GetDlgItemText(HWND hDlg, int nIDDlgItem, LPSTR lpString, int cchMax);
 int WINAPI MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
 // Procedure instances: a callable instance of a procedure for the given
