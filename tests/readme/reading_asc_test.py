@@ -117,9 +117,10 @@ def octave_script(readme, scratch):
 
 def check_octave(octave, script, path):
     out = script.with_name("values.txt")
+    out.unlink(missing_ok=True)
     # HOME in the scratch folder, so that Octave writes nothing outside it.
     subprocess.run([octave, "--norc", "--no-history", "--no-window-system", "--quiet", script,
-                    os.fsencode(path), out], check=True, timeout=120, env={**os.environ, "HOME": script.parent})
+                    os.fsencode(path), out], check=True, timeout=120, env={**os.environ, "HOME": str(script.parent)})
     lines = out.read_text(encoding="utf-8").split("\n")[:-1]
     header = {}
     for line in lines[:11]:
