@@ -2,12 +2,14 @@
 build (the conversion library and the module, nothing else), so that the
 package and the CMake build compile the same sources in the same way."""
 
+import atexit
 import os
 import pathlib
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
 
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
@@ -29,9 +31,6 @@ class CMakeExtension(Extension):
 class CMakeBuild(build_ext):
     def build_extension(self, ext):
         build = pathlib.Path(self.build_temp).resolve() / "cmake"
-        # A build left by an earlier install may hold objects of files since
-        # removed or renamed: start afresh, as a wheel build should.
-        shutil.rmtree(build, ignore_errors=True)
         target = pathlib.Path(self.get_ext_fullpath(ext.name)).resolve()
         configure = [
             "cmake", "-S", str(ROOT), "-B", str(build),
@@ -57,8 +56,16 @@ class CMakeBuild(build_ext):
         shutil.copyfile(built[0], target)
 
 
+# pip builds in the source folder itself: setuptools' build folders (the
+# CMake build among them) and its egg-info go to a fresh temporary folder
+# instead, removed when the build ends, so that python/ stays as it was and
+# no earlier build's objects are reused.
+SCRATCH = tempfile.mkdtemp(prefix="corvane-trace-build-")
+atexit.register(shutil.rmtree, SCRATCH, ignore_errors=True)
+
 setup(
     version=project_version(),
     ext_modules=[CMakeExtension("corvane_trace._native")],
     cmdclass={"build_ext": CMakeBuild},
+    options={"build": {"build_base": os.path.join(SCRATCH, "build")}, "egg_info": {"egg_base": SCRATCH}},
 )

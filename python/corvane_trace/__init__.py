@@ -46,7 +46,7 @@ class TraceError(ValueError):
         return message
 
 
-from ._native import Trace, convert, read, read_asc  # noqa: E402  (TraceError first: _native raises it)
+from ._native import Trace, __version__, convert, read, read_asc  # noqa: E402  (TraceError first: _native raises it)
 
 Trace.__module__ = __name__
 for _function in (convert, read, read_asc):

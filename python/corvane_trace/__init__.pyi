@@ -6,6 +6,8 @@ import numpy.typing
 
 _Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 
+__version__: str
+
 class TraceError(ValueError):
     text: str
     caption: str

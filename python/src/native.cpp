@@ -214,6 +214,7 @@ py::str Repr(const Trace& trace) {
 
 PYBIND11_MODULE(_native, m) {
     m.doc() = "The conversion library of the Corvane trace converter; use the package corvane_trace.";
+    m.attr("__version__") = CORVANE_TRACE_VERSION;  // the project's, from CMake
 
     py::class_<Trace>(m, "Trace", R"(A trace file's header and samples, as read by read().
 

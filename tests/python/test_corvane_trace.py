@@ -342,6 +342,10 @@ def test_threads_get_what_one_thread_gets(tmp_path):
     assert together == alone * 8
 
 
+def test_version_is_the_projects():
+    assert corvane_trace.__version__ == os.environ["PROJECT_VERSION"]
+
+
 def test_type_hints_name_everything():
     stub = ast.parse((pathlib.Path(corvane_trace.__file__).parent / "__init__.pyi").read_text())
     names = {node.name: node for node in stub.body if isinstance(node, (ast.ClassDef, ast.FunctionDef))}
