@@ -341,8 +341,8 @@ int main(int argc, char** argv) {
                  "Write no .ASC: print what each trace's header holds, one JSON object per line");
     app.add_flag("-c,--stdout", options.toStdout, "Convert exactly one trace to the standard output instead of a file");
     app.add_flag("--strict", options.checks.strict,
-                 "Fail a trace whose file ends before the last sample its header gives (\"File Read Error\") "
-                 "instead of converting the samples it holds");
+                 "Fail a trace whose file ends early, with \"The file ends before the last sample its header "
+                 "gives\", instead of converting the samples it holds");
     app.set_version_flag("--version", std::string("dat2asc ") + DAT2ASC_VERSION);
 
     try {
