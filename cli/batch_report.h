@@ -36,8 +36,7 @@ public:
 
     // "dat2asc: 10 files: 9 converted, 1 failed, 0.4 s", with " (N short)"
     // after the converted ones and ", N up to date" when there are any;
-    // under --info
-    // "N described" in place of the converted ones.
+    // under --info "N described" in place of the converted ones.
     std::string Summary() const;
     // "dat2asc: interrupted by SIGINT: 3 of 10 files converted" ("described"
     // under --info)

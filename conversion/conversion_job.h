@@ -4,10 +4,10 @@
 // A conversion checks, in this order, the file's length, that it is read
 // whole, its header (and that a header claiming samples says where they
 // start), its name and, when asked to (TraceChecks), that the file holds
-// every sample its header gives; only then is the output made. The output is written
-// to a file that appears under its name only when complete, replacing an old
-// one in one step, so a failed or cancelled conversion leaves the old .ASC
-// as it was and nothing else. Nothing here throws: every failure, a failed
+// every sample its header gives; only then is the output made. The output
+// is written to a file that appears under its name only when complete,
+// replacing an old one in one step, so a failed or cancelled conversion
+// leaves the old .ASC as it was and nothing else. Nothing here throws: every failure, a failed
 // allocation included, is a Failure value.
 #pragma once
 
@@ -35,8 +35,8 @@ struct ConversionObserver {
     // its output (the old .ASC stays as it was, no temporary is left),
     // reports nothing and fails with Failure::Cancelled.
     std::function<bool()> Cancelled = {};
-    // The trace once it has passed every check, before ShowTarget: what it
-    // holds, as a trace that ends early (LoadedTrace::endsEarly).
+    // Given the trace once it has passed every check, before ShowTarget, so
+    // that the front end can tell what it holds (LoadedTrace::endsEarly).
     std::function<void(const LoadedTrace& trace)> ShowLoaded = {};
 };
 
@@ -78,8 +78,8 @@ struct LoadedTrace {
     }
 };
 
-// Reads and checks the trace at path; outputDir as for ConvertTraceFile.
-// Reports nothing: the failure is in the result.
+// Reads and checks the trace at path, with the checks asked for; outputDir
+// as for ConvertTraceFile. Reports nothing: the failure is in the result.
 LoadedTrace LoadTrace(std::string_view path, std::string_view outputDir = {}, const TraceChecks& checks = {});
 
 // The same for the trace named by path's file name inside folder; path
@@ -114,7 +114,8 @@ ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder&
 // to instead of the input's own. Returns true when the .ASC was written;
 // every failure but a cancellation has then been reported once through
 // observer.ReportError, and is also stored in *failure when given. A
-// workspace, when given, is used in place of fresh buffers and folders.
+// workspace, when given, is used in place of fresh buffers and folders;
+// checks are those asked for beyond every conversion's.
 bool ConvertTraceFile(std::string& path, const ConversionObserver& observer, std::string_view outputDir = {},
                       ConversionFailure* failure = nullptr, ConversionWorkspace* workspace = nullptr,
                       const TraceChecks& checks = {});
