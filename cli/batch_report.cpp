@@ -59,7 +59,8 @@ BatchReport::BatchReport(std::size_t total, bool showProgress, bool describes)
 void BatchReport::Count(Outcome outcome) {
     if (outcome == Outcome::Noted) ++noted_;
     if (outcome != Outcome::Cancelled && outcome != Outcome::Noted) ++doneCount_;
-    if (outcome == Outcome::Converted) ++converted_;
+    if (outcome == Outcome::Converted || outcome == Outcome::Short) ++converted_;
+    if (outcome == Outcome::Short) ++short_;
     if (outcome == Outcome::UpToDate) ++upToDate_;
     if (outcome == Outcome::Described) ++described_;
     if (outcome == Outcome::Failed) ++failed_;
@@ -103,7 +104,9 @@ std::string BatchReport::Summary() const {
     if (describes_) {
         line.append(std::to_string(described_)).append(" described, ");
     } else {
-        line.append(std::to_string(converted_)).append(" converted, ");
+        line.append(std::to_string(converted_)).append(" converted");
+        if (short_ > 0) line.append(" (").append(std::to_string(short_)).append(" short)");
+        line.append(", ");
     }
     if (upToDate_ > 0) line.append(std::to_string(upToDate_)).append(" up to date, ");
     line.append(std::to_string(failed_)).append(" failed, ");

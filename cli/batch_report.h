@@ -15,8 +15,9 @@ class BatchReport {
 public:
     // Described: shown by --info, which converts nothing. Noted: no trace,
     // only a line to print in its place (a folder without traces), which
-    // counts as no file.
-    enum class Outcome { Converted, UpToDate, Described, Failed, Cancelled, Noted };
+    // counts as no file. Short: converted from a file that ends before the
+    // last sample its header gives.
+    enum class Outcome { Converted, Short, UpToDate, Described, Failed, Cancelled, Noted };
 
     // describes: an --info run, whose lines count traces described, not
     // converted, whatever the outcomes turn out to be.
@@ -33,9 +34,9 @@ public:
     // as after an interruption, print nothing), and erases the progress line.
     void Close();
 
-    // "dat2asc: 10 files: 9 converted, 1 failed, 0.4 s", with ", N up to
-    // date" after the converted ones when there are any; under --info
-    // "N described" in place of the converted ones.
+    // "dat2asc: 10 files: 9 converted, 1 failed, 0.4 s", with " (N short)"
+    // after the converted ones and ", N up to date" when there are any;
+    // under --info "N described" in place of the converted ones.
     std::string Summary() const;
     // "dat2asc: interrupted by SIGINT: 3 of 10 files converted" ("described"
     // under --info)
@@ -65,7 +66,8 @@ private:
     std::size_t total_;
     std::size_t nextToPrint_ = 0;  // under the lock
     std::atomic<std::size_t> doneCount_{0};
-    std::atomic<std::size_t> converted_{0};
+    std::atomic<std::size_t> converted_{0};  // short ones included
+    std::atomic<std::size_t> short_{0};
     std::atomic<std::size_t> upToDate_{0};
     std::atomic<std::size_t> described_{0};
     std::atomic<std::size_t> failed_{0};

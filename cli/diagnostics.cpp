@@ -111,3 +111,9 @@ std::string ErrorLine(std::string_view path, std::string_view detail, int system
     line.push_back('\n');
     return line;
 }
+
+std::string EndsEarlyLine(std::string_view path, const LoadedTrace& trace) {
+    const std::string detail = std::to_string(trace.sampleCount) + " of " + std::to_string(trace.info.lWaveLength) +
+                               " samples: the file ends early";
+    return ErrorLine(path, detail);
+}

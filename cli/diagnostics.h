@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "conversion_job.h"
+
 // The path as it prints: unchanged, unless it holds a control character
 // (C0, DEL or C1), bytes that are not UTF-8, or (where it is no separator)
 // a backslash. Those come out quoted for a POSIX shell, as
@@ -16,3 +18,7 @@ std::string SystemReason(int error);
 
 // "dat2asc: PATH: DETAIL (REASON)\n", without " (REASON)" when systemError is 0.
 std::string ErrorLine(std::string_view path, std::string_view detail, int systemError = 0);
+
+// "dat2asc: PATH: 598 of 2000 samples: the file ends early\n", the warning
+// for a trace converted with fewer samples than its header gives.
+std::string EndsEarlyLine(std::string_view path, const LoadedTrace& trace);

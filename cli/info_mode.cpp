@@ -1,16 +1,15 @@
 #include "info_mode.h"
 
-#include "ascii_writer.h"
 #include "conversion_job.h"
 #include "diagnostics.h"
 #include "trace_info_json.h"
 
-TraceInfoResult DescribeTrace(const TraceInput& input) {
+TraceInfoResult DescribeTrace(const TraceInput& input, const TraceChecks& checks) {
     TraceInfoResult result;
     // A trace found by a scan is read through the folder that was scanned.
-    const LoadedTrace trace = input.folder
-                                  ? LoadTraceAt(input.folder->Acquire(), AbsolutePath(input.given), input.outputDir)
-                                  : LoadTrace(AbsolutePath(input.given), input.outputDir);
+    const LoadedTrace trace =
+        input.folder ? LoadTraceAt(input.folder->Acquire(), AbsolutePath(input.given), input.outputDir, checks)
+                     : LoadTrace(AbsolutePath(input.given), input.outputDir, checks);
     if (!trace.ok()) {
         const Message& message = MessageOf(trace.failure.failure);
         result.failure = trace.failure;
@@ -24,7 +23,7 @@ TraceInfoResult DescribeTrace(const TraceInput& input) {
     description.output = output;
     description.info = &trace.info;
     description.dataOffset = trace.dataOffset;
-    description.sampleCount = TraceSamples(trace.image.get(), trace.length, trace.dataOffset, trace.info).count;
+    description.sampleCount = trace.sampleCount;
     result.line = TraceInfoLine(description);
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "conversion_job.h"
 #include "messages.h"
 #include "trace_inputs.h"
 
@@ -12,5 +13,6 @@ struct TraceInfoResult {
     ConversionFailure failure;  // Failure::None when every check passed
 };
 
-// Runs every check of a conversion up to and including the name check.
-TraceInfoResult DescribeTrace(const TraceInput& input);
+// Runs every check of a conversion up to and including the name check, and
+// the checks asked for.
+TraceInfoResult DescribeTrace(const TraceInput& input, const TraceChecks& checks);

@@ -52,6 +52,7 @@ struct Options {
     bool nulSeparated = false;
     bool info = false;
     bool toStdout = false;
+    TraceChecks checks;
 };
 
 // The output folder may be missing: it and any sub-folder are made when the
@@ -133,6 +134,10 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
             }
         };
         observer.Cancelled = [] { return interruption::Requested(); };
+        std::string warning;  // of a trace that ends early
+        observer.ShowLoaded = [&](const LoadedTrace& trace) {
+            if (trace.endsEarly()) warning = EndsEarlyLine(input.given, trace);
+        };
         // Each worker thread keeps its own buffers and open folders.
         thread_local ConversionWorkspace workspace;
         std::string path = AbsolutePath(input.given);
@@ -151,9 +156,11 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
         ConversionFailure failure;
         if (folder != nullptr && !folder->IsOpen()) {
             err = ErrorLine(input.given, FolderProblem(input.folder->path(), folder->error()));
-        } else if (folder != nullptr ? ConvertTraceFileAt(*folder, path, place, observer, &failure, &workspace)
-                                     : ConvertTraceFileTo(path, place, observer, &failure, &workspace)) {
-            outcome = BatchReport::Outcome::Converted;
+        } else if (folder != nullptr
+                       ? ConvertTraceFileAt(*folder, path, place, observer, &failure, &workspace, options.checks)
+                       : ConvertTraceFileTo(path, place, observer, &failure, &workspace, options.checks)) {
+            outcome = warning.empty() ? BatchReport::Outcome::Converted : BatchReport::Outcome::Short;
+            err = std::move(warning);
         } else if (failure.failure == Failure::Cancelled) {
             outcome = BatchReport::Outcome::Cancelled;
         } else if (!folderProblem.empty()) {
@@ -165,7 +172,7 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
         err = ErrorLine(input.given, e.what());
         outcome = BatchReport::Outcome::Failed;
     }
-    if (outcome != BatchReport::Outcome::Converted) out.clear();
+    if (outcome != BatchReport::Outcome::Converted && outcome != BatchReport::Outcome::Short) out.clear();
     report.Finish(index, outcome, std::move(out), std::move(err));
 }
 
@@ -177,7 +184,7 @@ std::string FailureLine(const std::string& given, const ConversionFailure& failu
     return ErrorLine(given, detail, failure.systemError);
 }
 
-void DescribeOne(const TraceInput& input, std::size_t index, BatchReport& report) {
+void DescribeOne(const TraceInput& input, std::size_t index, const TraceChecks& checks, BatchReport& report) {
     const FolderUse use{input};
     if (input.kind == TraceInput::Kind::Failed) {
         // Found before any trace is read (a folder that cannot be read, an
@@ -188,7 +195,7 @@ void DescribeOne(const TraceInput& input, std::size_t index, BatchReport& report
         return;
     }
     if (FinishedAsNoted(input, index, report)) return;
-    TraceInfoResult result = DescribeTrace(input);
+    TraceInfoResult result = DescribeTrace(input, checks);
     const bool failed = result.failure.failure != Failure::None;
     std::string err = failed ? FailureLine(input.given, result.failure) : std::string();
     report.Finish(index, failed ? BatchReport::Outcome::Failed : BatchReport::Outcome::Described,
@@ -196,7 +203,7 @@ void DescribeOne(const TraceInput& input, std::size_t index, BatchReport& report
 }
 
 // -c: the one trace the inputs name, on the standard output.
-int ConvertOneToStdout(const TraceInputList& list) {
+int ConvertOneToStdout(const TraceInputList& list, const TraceChecks& checks) {
     const TraceInput* trace = nullptr;
     std::size_t traces = 0;
     bool failed = false;
@@ -213,12 +220,13 @@ int ConvertOneToStdout(const TraceInputList& list) {
         std::fprintf(stderr, "dat2asc: -c converts exactly one trace, and %zu were given\n", traces);
         return kUsageError;
     }
-    const StdoutResult result = ConvertToStdout(*trace);
+    const StdoutResult result = ConvertToStdout(*trace, checks);
     if (result.status == StdoutResult::Status::PipeClosed) return kSomeFailed;
     if (result.status == StdoutResult::Status::Failed) {
         std::fputs(FailureLine(trace->given, result.failure).c_str(), stderr);
         return kSomeFailed;
     }
+    std::fputs(result.warning.c_str(), stderr);
     return failed ? kSomeFailed : kAllConverted;
 }
 
@@ -241,7 +249,7 @@ int Run(const Options& options) {
         }
     }
     const TraceInputList list = CollectTraceInputs(paths, options.recursive, options.outputDir);
-    if (options.toStdout) return ConvertOneToStdout(list);
+    if (options.toStdout) return ConvertOneToStdout(list, options.checks);
 
     // No two inputs write one file (the later of a pair fails), so they run
     // in any order and leave what a serial run leaves.
@@ -253,7 +261,7 @@ int Run(const Options& options) {
         list.inputs.size(), jobs,
         [&](std::size_t index) {
             if (options.info) {
-                DescribeOne(list.inputs[index], index, report);
+                DescribeOne(list.inputs[index], index, options.checks, report);
             } else {
                 ConvertOne(list.inputs[index], index, options, report);
             }
@@ -332,6 +340,9 @@ int main(int argc, char** argv) {
     app.add_flag("--info", options.info,
                  "Write no .ASC: print what each trace's header holds, one JSON object per line");
     app.add_flag("-c,--stdout", options.toStdout, "Convert exactly one trace to the standard output instead of a file");
+    app.add_flag("--strict", options.checks.strict,
+                 "Fail a trace whose file ends early, with \"The file ends before the last sample its header "
+                 "gives\", instead of converting the samples it holds");
     app.set_version_flag("--version", std::string("dat2asc ") + DAT2ASC_VERSION);
 
     try {

@@ -11,15 +11,17 @@
 
 #include "ascii_writer.h"
 #include "conversion_job.h"
+#include "diagnostics.h"
 
-StdoutResult ConvertToStdout(const TraceInput& input) {
+StdoutResult ConvertToStdout(const TraceInput& input, const TraceChecks& checks) {
     StdoutResult result;
-    const LoadedTrace trace = LoadTrace(AbsolutePath(input.given));
+    const LoadedTrace trace = LoadTrace(AbsolutePath(input.given), {}, checks);
     if (!trace.ok()) {
         result.status = StdoutResult::Status::Failed;
         result.failure = trace.failure;
         return result;
     }
+    if (trace.endsEarly()) result.warning = EndsEarlyLine(input.given, trace);
     std::string text = FormatAsciiHeader(trace.info);
     AppendTraceSamples(text, trace.image.get(), trace.length, trace.dataOffset, trace.info);
 

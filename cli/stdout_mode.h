@@ -3,6 +3,9 @@
 // not apply; all the others do.
 #pragma once
 
+#include <string>
+
+#include "conversion_job.h"
 #include "messages.h"
 #include "trace_inputs.h"
 
@@ -13,6 +16,7 @@ struct StdoutResult {
     enum class Status { Written, Failed, PipeClosed };
     Status status = Status::Written;
     ConversionFailure failure;
+    std::string warning;  // the line of a trace that ends early, else empty
 };
 
-StdoutResult ConvertToStdout(const TraceInput& input);
+StdoutResult ConvertToStdout(const TraceInput& input, const TraceChecks& checks);

@@ -63,7 +63,8 @@ const files::Folder& OpenedFolder(std::string_view folderPath, ConversionWorkspa
 // The conversion, with the input's folder either open already or opened
 // from path (inputFolder null) once the source is shown.
 bool Convert(const files::Folder* inputFolder, std::string& path, const OutputPlace& output,
-             const ConversionObserver& observer, ConversionFailure* failure, ConversionWorkspace* workspace) {
+             const ConversionObserver& observer, ConversionFailure* failure, ConversionWorkspace* workspace,
+             const TraceChecks& checks) {
     ConversionFailure result;
     try {
         if (Cancelled(observer.Cancelled)) return Conclude(observer, {Failure::Cancelled, 0}, failure);
@@ -73,8 +74,9 @@ bool Convert(const files::Folder* inputFolder, std::string& path, const OutputPl
         if (inputFolder == nullptr)
             inputFolder = &OpenedFolder(std::string_view(path).substr(0, FileNameStart(path)),
                                         workspace ? &workspace->input : nullptr, &ownFolder);
-        const LoadedTrace trace = LoadTraceAt(*inputFolder, path, output.dir);
+        const LoadedTrace trace = LoadTraceAt(*inputFolder, path, output.dir, checks);
         if (!trace.ok()) return Conclude(observer, trace.failure, failure);
+        if (observer.ShowLoaded) observer.ShowLoaded(trace);
 
         path = trace.outputPath;
         if (observer.ShowTarget) observer.ShowTarget(path);
@@ -116,15 +118,16 @@ bool ReadTraceFile(unsigned char* image, const std::string& path, std::int32_t l
     return got == length;
 }
 
-LoadedTrace LoadTrace(std::string_view path, std::string_view outputDir) {
+LoadedTrace LoadTrace(std::string_view path, std::string_view outputDir, const TraceChecks& checks) {
     try {
-        return LoadTraceAt(files::OpenFolderOf(path), path, outputDir);
+        return LoadTraceAt(files::OpenFolderOf(path), path, outputDir, checks);
     } catch (...) {
         return Loaded(LoadedTrace{}, Failure::NoMemory);
     }
 }
 
-LoadedTrace LoadTraceAt(const files::Folder& folder, std::string_view path, std::string_view outputDir) {
+LoadedTrace LoadTraceAt(const files::Folder& folder, std::string_view path, std::string_view outputDir,
+                        const TraceChecks& checks) {
     LoadedTrace trace;
     try {
         std::string_view name;
@@ -149,9 +152,11 @@ LoadedTrace LoadTraceAt(const files::Folder& folder, std::string_view path, std:
         // No place where the samples start: taking them from the first byte
         // would print the header's own text as samples.
         if (trace.dataOffset == 0 && trace.info.lWaveLength > 0) return Loaded(std::move(trace), Failure::BadHeader);
+        trace.sampleCount = TraceSamples(image, length, trace.dataOffset, trace.info).count;
 
         trace.outputPath = AsciiPathFor(path, outputDir);
         if (trace.outputPath.empty()) return Loaded(std::move(trace), Failure::BadName);
+        if (checks.strict && trace.endsEarly()) return Loaded(std::move(trace), Failure::EndsEarly);
         trace.permissions = status.permissions;
         return trace;
     } catch (...) {
@@ -206,17 +211,17 @@ ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder&
 }
 
 bool ConvertTraceFile(std::string& path, const ConversionObserver& observer, std::string_view outputDir,
-                      ConversionFailure* failure, ConversionWorkspace* workspace) {
-    return Convert(nullptr, path, OutputPlace{outputDir, {}}, observer, failure, workspace);
+                      ConversionFailure* failure, ConversionWorkspace* workspace, const TraceChecks& checks) {
+    return Convert(nullptr, path, OutputPlace{outputDir, {}}, observer, failure, workspace, checks);
 }
 
 bool ConvertTraceFileTo(std::string& path, const OutputPlace& output, const ConversionObserver& observer,
-                        ConversionFailure* failure, ConversionWorkspace* workspace) {
-    return Convert(nullptr, path, output, observer, failure, workspace);
+                        ConversionFailure* failure, ConversionWorkspace* workspace, const TraceChecks& checks) {
+    return Convert(nullptr, path, output, observer, failure, workspace, checks);
 }
 
 bool ConvertTraceFileAt(const files::Folder& inputFolder, std::string& path, const OutputPlace& output,
                         const ConversionObserver& observer, ConversionFailure* failure,
-                        ConversionWorkspace* workspace) {
-    return Convert(&inputFolder, path, output, observer, failure, workspace);
+                        ConversionWorkspace* workspace, const TraceChecks& checks) {
+    return Convert(&inputFolder, path, output, observer, failure, workspace, checks);
 }

@@ -3,13 +3,15 @@
 //
 // A conversion checks, in this order, the file's length, that it is read
 // whole, its header (and that a header claiming samples says where they
-// start), and its name; only then is the output made. The output is written
-// to a file that appears under its name only when complete, replacing an old
-// one in one step, so a failed or cancelled conversion leaves the old .ASC
-// as it was and nothing else. Nothing here throws: every failure, a failed
+// start), its name and, when asked to (TraceChecks), that the file holds
+// every sample its header gives; only then is the output made. The output
+// is written to a file that appears under its name only when complete,
+// replacing an old one in one step, so a failed or cancelled conversion
+// leaves the old .ASC as it was and nothing else. Nothing here throws: every failure, a failed
 // allocation included, is a Failure value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +21,8 @@
 #include "file_system.h"
 #include "messages.h"
 #include "trace_header.h"
+
+struct LoadedTrace;
 
 // How the job talks to its front end. Any callback may be left empty.
 struct ConversionObserver {
@@ -31,6 +35,16 @@ struct ConversionObserver {
     // its output (the old .ASC stays as it was, no temporary is left),
     // reports nothing and fails with Failure::Cancelled.
     std::function<bool()> Cancelled = {};
+    // Given the trace once it has passed every check, before ShowTarget, so
+    // that the front end can tell what it holds (LoadedTrace::endsEarly).
+    std::function<void(const LoadedTrace& trace)> ShowLoaded = {};
+};
+
+// What a front end asks of a trace beyond the checks every conversion makes.
+struct TraceChecks {
+    // A trace whose file ends before the last sample its header gives
+    // fails (Failure::EndsEarly) instead of giving the samples it holds.
+    bool strict = false;
 };
 
 // Largest trace file accepted, in bytes.
@@ -52,18 +66,26 @@ struct LoadedTrace {
     std::uint16_t dataOffset = 0;            // first sample byte in image
     std::string outputPath;                  // as AsciiPathFor gives it
     unsigned permissions = 0;                // the trace's permission bits
+    // The samples the image holds from dataOffset on, at most the
+    // info.lWaveLength its header claims: those the .ASC has.
+    std::size_t sampleCount = 0;
     ConversionFailure failure;               // Failure::None when all passed
 
     bool ok() const { return failure.failure == Failure::None; }
+    // Whether the file ends before the last sample its header gives.
+    bool endsEarly() const {
+        return info.lWaveLength > 0 && sampleCount < static_cast<std::size_t>(info.lWaveLength);
+    }
 };
 
-// Reads and checks the trace at path; outputDir as for ConvertTraceFile.
-// Reports nothing: the failure is in the result.
-LoadedTrace LoadTrace(std::string_view path, std::string_view outputDir = {});
+// Reads and checks the trace at path, with the checks asked for; outputDir
+// as for ConvertTraceFile. Reports nothing: the failure is in the result.
+LoadedTrace LoadTrace(std::string_view path, std::string_view outputDir = {}, const TraceChecks& checks = {});
 
 // The same for the trace named by path's file name inside folder; path
 // itself gives the channel character and the output path.
-LoadedTrace LoadTraceAt(const files::Folder& folder, std::string_view path, std::string_view outputDir = {});
+LoadedTrace LoadTraceAt(const files::Folder& folder, std::string_view path, std::string_view outputDir = {},
+                        const TraceChecks& checks = {});
 
 // What one worker keeps from one conversion to the next, so that a batch
 // repeats no work per trace: the buffer the output text is made in (grown
@@ -92,9 +114,11 @@ ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder&
 // to instead of the input's own. Returns true when the .ASC was written;
 // every failure but a cancellation has then been reported once through
 // observer.ReportError, and is also stored in *failure when given. A
-// workspace, when given, is used in place of fresh buffers and folders.
+// workspace, when given, is used in place of fresh buffers and folders;
+// checks are those asked for beyond every conversion's.
 bool ConvertTraceFile(std::string& path, const ConversionObserver& observer, std::string_view outputDir = {},
-                      ConversionFailure* failure = nullptr, ConversionWorkspace* workspace = nullptr);
+                      ConversionFailure* failure = nullptr, ConversionWorkspace* workspace = nullptr,
+                      const TraceChecks& checks = {});
 
 // Where ConvertTraceFileAt puts its output.
 struct OutputPlace {
@@ -111,11 +135,12 @@ struct OutputPlace {
 
 // ConvertTraceFile with the output going where output says.
 bool ConvertTraceFileTo(std::string& path, const OutputPlace& output, const ConversionObserver& observer,
-                        ConversionFailure* failure = nullptr, ConversionWorkspace* workspace = nullptr);
+                        ConversionFailure* failure = nullptr, ConversionWorkspace* workspace = nullptr,
+                        const TraceChecks& checks = {});
 
 // ConvertTraceFile for the trace named by path's file name inside the open
 // folder inputFolder, which path (as shown, and read for the channel
 // character) names. The folder that was opened is the folder used.
 bool ConvertTraceFileAt(const files::Folder& inputFolder, std::string& path, const OutputPlace& output,
                         const ConversionObserver& observer, ConversionFailure* failure = nullptr,
-                        ConversionWorkspace* workspace = nullptr);
+                        ConversionWorkspace* workspace = nullptr, const TraceChecks& checks = {});

@@ -16,6 +16,7 @@ enum class Failure {
     BadName,       // the file name does not end in ".DAT"
     NotCreated,    // the output file could not be created
     NotWritten,    // writing, closing or putting the output in place failed
+    EndsEarly,     // asked for whole traces only: fewer samples than the header gives
     Cancelled,     // ConversionObserver::Cancelled said so; nothing is shown
 };
 
@@ -36,6 +37,7 @@ inline constexpr Message kMessages[] = {
     {"Corvane trace files should use the .dat extension", "File Name Error"},
     {"Unable to open a new file", "File Error"},
     {"Error whilst writing the output file", "File Write Error"},
+    {"The file ends before the last sample its header gives", "File Read Error"},
     {"", ""},
 };
 

@@ -4,6 +4,8 @@
 //   control bits 0-3: the file name (see Names)
 //   control bit 4:    an old .ASC stands there already
 //   control bit 5:    the output goes to a separate folder
+//   control bit 6:    a strict conversion (a trace that ends early fails)
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -92,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& name = Names()[control & 15];
     const bool oldOutput = (control & 16) != 0;
     const bool separateOutput = (control & 32) != 0;
+    const bool strict = (control & 64) != 0;
     const unsigned char* image = data + 1;
     const std::size_t imageSize = size - 1;
 
@@ -122,6 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expectedFailure = Failure::BadHeader;
     } else if (!named) {
         expectedFailure = Failure::BadName;
+    } else if (strict && TraceSamples(image, length, FindTraceData(image, length), parsed).count <
+                             static_cast<std::size_t>(std::max(parsed.lWaveLength, 0))) {
+        expectedFailure = Failure::EndsEarly;
     }
     const std::string_view expectedError = MessageOf(expectedFailure).text;
 
@@ -140,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string path = input.string();
     const std::string outputDir = separateOutput ? outputFolder.string() : std::string();
-    const bool converted = ConvertTraceFile(path, observer, outputDir);
+    const bool converted = ConvertTraceFile(path, observer, outputDir, nullptr, nullptr, {.strict = strict});
 
     FUZZ_CHECK(converted == (errors == 0));
     FUZZ_CHECK(firstError == expectedError);

@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     }
 
     const std::string names[] = {"TR2A.DAT", "TR1B.DAT", "TRXA.DAT", "A.DAT", "TR9Z.dat"};
-    const unsigned char controls[] = {0x00, 0x10, 0x20, 0x01, 0x06, 0x05, 0x30, 0x0E, 0x1E, 0x0B};
+    const unsigned char controls[] = {0x00, 0x10, 0x20, 0x01, 0x06, 0x05, 0x30, 0x0E, 0x1E, 0x0B, 0x40, 0x70};
     for (std::size_t i = 0; i < traces.size(); ++i) {
         const Bytes& image = traces[i];
         const std::string id = std::to_string(i);

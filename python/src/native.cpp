@@ -53,10 +53,10 @@ struct Trace {
     py::array samples;
 };
 
-// Reads and checks the trace as a conversion does, up to the name check,
-// and takes its samples out of the image.
-bool LoadTraceData(std::string_view path, TraceData* data, Problem* failure) {
-    const LoadedTrace trace = LoadTrace(path);
+// Reads and checks the trace as a conversion does, up to the name check
+// and the checks asked for, and takes its samples out of the image.
+bool LoadTraceData(std::string_view path, const TraceChecks& checks, TraceData* data, Problem* failure) {
+    const LoadedTrace trace = LoadTrace(path, {}, checks);
     if (!trace.ok()) return *failure = ProblemOf(trace.failure), false;
     data->info = trace.info;
     data->dataOffset = trace.dataOffset;
@@ -124,7 +124,7 @@ py::array ReadOnlyArray(std::vector<T>&& values) {
     return array;
 }
 
-Trace Read(const py::object& path) {
+Trace Read(const py::object& path, bool strict) {
     const py::object given = FsPath(path);
     const std::string encoded = FsEncode(given);
     TraceData data;
@@ -132,7 +132,7 @@ Trace Read(const py::object& path) {
     bool ok = false;
     {
         py::gil_scoped_release released;
-        ok = LoadTraceData(encoded, &data, &failure);
+        ok = LoadTraceData(encoded, TraceChecks{strict}, &data, &failure);
     }
     if (!ok) Raise(failure, given);
     Trace trace;
@@ -145,7 +145,7 @@ Trace Read(const py::object& path) {
     return trace;
 }
 
-py::str Convert(const py::object& path, const py::object& outputDir) {
+py::str Convert(const py::object& path, const py::object& outputDir, bool strict) {
     const py::object given = FsPath(path);
     std::string target = FsEncode(given);
     const std::string folder = outputDir.is_none() ? std::string() : FsEncode(outputDir);
@@ -161,7 +161,7 @@ py::str Convert(const py::object& path, const py::object& outputDir) {
             std::error_code ignored;
             if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
         };
-        ok = ConvertTraceFile(target, observer, folder, &failure);
+        ok = ConvertTraceFile(target, observer, folder, &failure, nullptr, TraceChecks{strict});
     }
     if (!ok) Raise(ProblemOf(failure), given);
     return FsDecode(target);
@@ -263,21 +263,28 @@ single-precision value the trace holds, given as a Python float.)")
                                R"(The samples, exactly those of the .ASC's sample lines, as a read-only
 numpy array: uint8 for byte samples, uint16 in native byte order for word
 samples. There are wave_length of them, or fewer when the file ends first.)")
+        .def_property_readonly("sample_count", [](const Trace& t) { return py::len(t.samples); },
+                               R"(The number of samples the file holds, those of samples: wave_length,
+or fewer when the file ends first.)")
         .def("ascii_header",
              [](const Trace& t) { return py::bytes(FormatAsciiHeader(t.info)); },
              "The twelve header lines of the .ASC file, exactly as convert() writes them.")
         .def("__repr__", Repr);
 
-    m.def("read", Read, py::arg("path"), R"(Reads a trace file (.DAT) into a Trace.
+    m.def("read", Read, py::arg("path"), py::kw_only(), py::arg("strict") = false,
+          R"(Reads a trace file (.DAT) into a Trace.
 
 The same checks apply as to a conversion: the file's length, its header, its
-name. path is a str, bytes or os.PathLike. Raises TraceError.)");
-    m.def("convert", Convert, py::arg("path"), py::arg("output_dir") = py::none(),
+name. With strict=True, a file that ends before the last sample its header
+gives fails too. path is a str, bytes or os.PathLike. Raises TraceError.)");
+    m.def("convert", Convert, py::arg("path"), py::arg("output_dir") = py::none(), py::kw_only(),
+          py::arg("strict") = false,
           R"(Converts a trace file into its .ASC file, exactly as dat2asc does.
 
 The .ASC goes beside the trace, or into output_dir (made when missing). It
-replaces an existing file only when complete. Returns the .ASC's path.
-Raises TraceError.)");
+replaces an existing file only when complete. With strict=True, a file that
+ends before the last sample its header gives fails, as with dat2asc
+--strict. Returns the .ASC's path. Raises TraceError.)");
     m.def("read_asc", ReadAscii, py::arg("path"), R"(Reads an ASCII trace file (.ASC): (header, samples).
 
 header is a dict of the eleven labelled values keyed by their labels: the

@@ -1,5 +1,7 @@
 // dat2asc end to end: the program runs as a child process on traces made
 // here, and what it leaves on disk and prints is checked.
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -16,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using fixture::Bytes;
 using fixture::TempDir;
 
@@ -266,6 +269,71 @@ TEST(Dat2asc, ExitStatusAndOneErrorLinePerFailureInInputOrder) {
             EXPECT_EQ(outcome.err, c.err);
         }
         EXPECT_EQ(outcome.out, "");
+    }
+}
+
+// A trace whose file ends before the last sample its header gives is
+// converted with a warning line, which -q keeps; --strict fails it, in every
+// mode, and keeps its old .ASC; -u leaves an up-to-date .ASC alone.
+TEST(Dat2asc, TraceThatEndsEarlyWarnsAndWithStrictFails) {
+    const TempDir work;
+    const Bytes bytesShort = fixture::Trace(fixture::TraceHeader("VKT320", 2000), Bytes(598, 0x41));
+    const Bytes wordsShort = fixture::Trace(fixture::TraceHeader("VKT410", 5, true), {1, 2, 3, 4, 5, 6, 7});
+    const Bytes exact = Trace(1);
+    const Bytes longer = fixture::Trace(fixture::TraceHeader("VKT320", 2), {1, 2, 3});
+    const Bytes none = fixture::Trace(fixture::TraceHeader("VKT320", 0), {1, 2, 3});
+    const std::map<std::string, const Bytes*> traces = {
+        {"BYTES.DAT", &bytesShort}, {"WORDS.DAT", &wordsShort}, {"EXACT.DAT", &exact},
+        {"LONGER.DAT", &longer},    {"NONE.DAT", &none},
+    };
+    for (const auto& [name, image] : traces) Put(work / "in" / name, *image);
+    const std::string bytesWarning = "dat2asc: in/BYTES.DAT: 598 of 2000 samples: the file ends early\n";
+    const std::string wordsWarning = "dat2asc: in/WORDS.DAT: 3 of 5 samples: the file ends early\n";
+    const std::string ends = "File Read Error: The file ends before the last sample its header gives";
+    const std::string old = "old .ASC\r\n";
+
+    struct Case {
+        std::vector<std::string> arguments;
+        bool upToDate;  // the old BYTES.ASC is newer than its trace
+        int status;
+        std::string out;
+        std::string err;
+        std::vector<std::string> converted;  // the .ASC files written; any other keeps its old text
+    };
+    const std::string info = "{\"input\":\"in/BYTES.DAT\",\"text\":\"The file ends before the last sample its "
+                             "header gives\",\"caption\":\"File Read Error\"}\n";
+    const Case cases[] = {
+        {{"in"}, false, 0, "", bytesWarning + wordsWarning, {"BYTES", "EXACT", "LONGER", "NONE", "WORDS"}},
+        {{"-q", "in/WORDS.DAT"}, false, 0, "", wordsWarning, {"WORDS"}},
+        {{"--strict", "in"}, false, 1, "",
+         "dat2asc: in/BYTES.DAT: " + ends + "\ndat2asc: in/WORDS.DAT: " + ends + "\n", {"EXACT", "LONGER", "NONE"}},
+        {{"--strict", "-u", "in/BYTES.DAT"}, true, 0, "", "", {}},
+        {{"-u", "in/BYTES.DAT"}, false, 0, "", bytesWarning, {"BYTES"}},
+        {{"--strict", "--info", "in/BYTES.DAT"}, false, 1, info, "dat2asc: in/BYTES.DAT: " + ends + "\n", {}},
+        {{"--strict", "-c", "in/BYTES.DAT"}, false, 1, "", "dat2asc: in/BYTES.DAT: " + ends + "\n", {}},
+        {{"-c", "in/WORDS.DAT"}, false, 0, Expected(wordsShort, "WORDS.DAT"), wordsWarning, {}},
+        {{"--strict", "-c", "in/LONGER.DAT"}, false, 0, Expected(longer, "LONGER.DAT"), "", {}},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& argument : c.arguments) joined += argument + " ";
+        SCOPED_TRACE(joined);
+        for (const auto& [name, image] : traces) {
+            const fs::path ascii = (work / "in" / name).replace_extension(".ASC");
+            fixture::WriteFile(ascii, fixture::ToBytes(old));
+            const auto traceTime = fs::last_write_time(work / "in" / name);
+            fs::last_write_time(ascii, traceTime + (c.upToDate ? 1h : -1h));
+        }
+        const Outcome outcome = Dat2asc(work.path(), c.arguments);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, c.err);
+        for (const auto& [name, image] : traces) {
+            const std::string stem = name.substr(0, name.size() - 4);
+            const bool converted = std::find(c.converted.begin(), c.converted.end(), stem) != c.converted.end();
+            EXPECT_EQ(fixture::ReadFile(work / "in" / (stem + ".ASC")), converted ? Expected(*image, name) : old)
+                << name;
+        }
     }
 }
 

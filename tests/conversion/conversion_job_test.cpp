@@ -432,6 +432,80 @@ TEST(LoadTrace, HoldsTheImageTheHeaderAndTheOutputPath) {
     }
 }
 
+// The loaded trace knows the samples its file holds beside the wave length
+// its header claims. A strict conversion fails a trace that ends early after
+// every other check, writes nothing and keeps the old .ASC; any other trace
+// it converts as a lenient one does.
+TEST(LoadTrace, CountsTheSamplesHeldAndStrictFailsATraceThatEndsEarly) {
+    const auto trace = [](std::int32_t claimed, bool words, Bytes samples) {
+        return fixture::Trace(fixture::TraceHeader(words ? "VKT410" : "VKT320", claimed, words), samples);
+    };
+    struct Case {
+        const char* what;
+        Bytes image;
+        std::size_t sampleCount;
+        bool endsEarly;
+    } const cases[] = {
+        {"byte samples, fewer than claimed", trace(2000, false, Bytes(598, 9)), 598, true},
+        {"byte samples, one fewer than claimed", trace(4, false, {1, 2, 3}), 3, true},
+        {"byte samples, as claimed", trace(4, false, {1, 2, 3, 4}), 4, false},
+        {"byte samples, more than claimed", trace(4, false, {1, 2, 3, 4, 5, 6}), 4, false},
+        {"none claimed", trace(0, false, {1, 2}), 0, false},
+        {"word samples, fewer than claimed, an odd byte left", trace(3, true, {1, 2, 3, 4, 5}), 2, true},
+        {"word samples, as claimed, an odd byte left", trace(2, true, {1, 2, 3, 4, 5}), 2, false},
+    };
+    const std::string ends = "error File Read Error: The file ends before the last sample its header gives";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string input = (dir / "TR2A.DAT").string();
+        const std::string output = (dir / "TR2A.ASC").string();
+        fixture::WriteFile(input, c.image);
+
+        const LoadedTrace lenient = LoadTrace(input);
+        ASSERT_TRUE(lenient.ok());
+        EXPECT_EQ(lenient.sampleCount, c.sampleCount);
+        EXPECT_EQ(lenient.endsEarly(), c.endsEarly);
+        const LoadedTrace strict = LoadTrace(input, {}, {.strict = true});
+        EXPECT_EQ(strict.failure.failure, c.endsEarly ? Failure::EndsEarly : Failure::None);
+        EXPECT_EQ(strict.image == nullptr, c.endsEarly);
+
+        // Lenient: converted, and the front end is shown what the trace holds.
+        Recorder recorder;
+        ConversionObserver observer = recorder.observer();
+        observer.ShowLoaded = [&](const LoadedTrace& loaded) {
+            recorder.events.push_back("loaded " + std::to_string(loaded.sampleCount) + " of " +
+                                      std::to_string(loaded.info.lWaveLength));
+        };
+        std::string path = input;
+        ASSERT_TRUE(ConvertTraceFile(path, observer));
+        const std::string loaded = "loaded " + std::to_string(c.sampleCount) + " of " +
+                                   std::to_string(lenient.info.lWaveLength);
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"source " + input, loaded, "target " + output}));
+        const std::string converted = fixture::ReadFile(output);
+
+        fixture::WriteFile(output, fixture::ToBytes("old"));
+        recorder.events.clear();
+        path = input;
+        ConversionFailure failure;
+        EXPECT_EQ(ConvertTraceFile(path, observer, {}, &failure, nullptr, {.strict = true}), !c.endsEarly);
+        if (c.endsEarly) {
+            EXPECT_EQ(recorder.events, (std::vector<std::string>{"source " + input, ends}));
+            EXPECT_EQ(failure.failure, Failure::EndsEarly);
+            EXPECT_EQ(failure.systemError, 0);
+            EXPECT_EQ(fixture::ReadFile(output), "old");
+        } else {
+            EXPECT_EQ(fixture::ReadFile(output), converted);
+        }
+        EXPECT_EQ(Others(dir, {"TR2A.DAT", "TR2A.ASC"}), std::vector<std::string>{});
+    }
+
+    // The checks every conversion makes come first.
+    TempDir dir;
+    fixture::WriteFile(dir / "TR2A.TXT", cases[0].image);
+    EXPECT_EQ(LoadTrace((dir / "TR2A.TXT").string(), {}, {.strict = true}).failure.failure, Failure::BadName);
+}
+
 // The "at" form reads and writes through the folders it is given, whatever
 // the paths now lead to.
 TEST(ConvertTraceFileAt, UsesTheFoldersItWasGiven) {

@@ -20,7 +20,7 @@ const std::string kMissing = "File Read Error: Error reading file length (No suc
 const std::string kBadHeader = "File Header Error: The header of the selected file is incompatible with this program";
 const std::string kBadLength = "File Error: File length too short or too long";
 
-enum class Content { Good, BadHeader, Empty, Unreadable };
+enum class Content { Good, BadHeader, Empty, Unreadable, EndsEarly };
 
 struct File {
     std::string path;  // below the work folder
@@ -86,6 +86,12 @@ void Make(const fs::path& dir, const File& file) {
         case Content::Good: fixture::WriteFile(path, faults::CountingTrace(20)); break;
         case Content::BadHeader: fixture::WriteFile(path, fixture::ToBytes("|CF,2;|CT|CS,1,4,abcd")); break;
         case Content::Empty: fixture::WriteFile(path, {}); break;
+        case Content::EndsEarly: {
+            fixture::Bytes trace = faults::CountingTrace(20);
+            trace.resize(trace.size() - 8);
+            fixture::WriteFile(path, trace);
+            break;
+        }
         case Content::Unreadable:
             fixture::WriteFile(path, faults::CountingTrace(20));
             fs::permissions(path, fs::perms::none);
@@ -133,12 +139,25 @@ struct SummaryCase {
 };
 
 const std::string kSecondBad = "dat2asc: ./TR2A.DAT: " + kBadHeader;
+const std::string kThirdShort = "dat2asc: ./TR3A.DAT: 12 of 20 samples: the file ends early";
+const std::string kThirdFailed =
+    "dat2asc: ./TR3A.DAT: File Read Error: The file ends before the last sample its header gives";
 
 const SummaryCase kSummaryCases[] = {
     {"conversions", {"."}, {{"TR1A.DAT", Content::Good}, {"TR2A.DAT", Content::BadHeader}, {"TR3A.DAT", Content::Good}},
      1, {kSecondBad}, R"(dat2asc: 3 files: 2 converted, 1 failed, \d+\.\d s)"},
     {"-q", {"-q", "."}, {{"TR1A.DAT", Content::Good}, {"TR2A.DAT", Content::BadHeader}, {"TR3A.DAT", Content::Good}},
      1, {kSecondBad}, nullptr},
+    // A trace that ends early is converted, and counted as short; its
+    // warning stays under -q.
+    {"a trace that ends early", {"."},
+     {{"TR1A.DAT", Content::Good}, {"TR2A.DAT", Content::BadHeader}, {"TR3A.DAT", Content::EndsEarly}}, 1,
+     {kSecondBad, kThirdShort}, R"(dat2asc: 3 files: 2 converted \(1 short\), 1 failed, \d+\.\d s)"},
+    {"a trace that ends early, -q", {"-q", "."}, {{"TR1A.DAT", Content::Good}, {"TR3A.DAT", Content::EndsEarly}}, 0,
+     {kThirdShort}, nullptr},
+    {"a trace that ends early, --strict", {"--strict", "."},
+     {{"TR1A.DAT", Content::Good}, {"TR3A.DAT", Content::EndsEarly}}, 1, {kThirdFailed},
+     R"(dat2asc: 2 files: 1 converted, 1 failed, \d+\.\d s)"},
     // --info converts nothing, however many of its traces fail.
     {"--info", {"--info", "."}, {{"TR1A.DAT", Content::Good}, {"TR2A.DAT", Content::BadHeader}}, 1, {kSecondBad},
      R"(dat2asc: 2 files: 1 described, 1 failed, \d+\.\d s)"},

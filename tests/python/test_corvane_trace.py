@@ -13,7 +13,7 @@ import numpy
 import pytest
 
 import corvane_trace
-from trace_files import FAILURES, FOLDER, MISSING, TRACES, Case
+from trace_files import ENDING_EARLY, ENDS_EARLY, FAILURES, FOLDER, MISSING, TRACES, Case, Failure
 
 DAT2ASC = os.environ["DAT2ASC"]
 EXAMPLES = pathlib.Path(os.environ["EXAMPLES_DIR"])
@@ -103,6 +103,7 @@ def test_read_agrees_with_dat2asc_info(case, tmp_path):
         assert same_single(getattr(trace, attribute), info[field]), attribute
     assert same_single(trace.full_screen_volts / 2, info["fHalfScreenVolts"])
     assert (trace.samples.itemsize, len(trace.samples)) == (info["sampleWidth"], info["sampleCount"])
+    assert trace.sample_count == info["sampleCount"]
     assert os.path.abspath(trace.output_path) == info["output"]
 
 
@@ -203,6 +204,34 @@ def test_failures_raise_what_dat2asc_reports(failure, tmp_path):
     assert list(out.iterdir()) == []
     info = dat2asc_info(path)
     assert (info["text"], info["caption"]) == (failure.text, failure.caption)
+
+
+@pytest.mark.parametrize("case", ALL_TRACES, ids=lambda c: c.id)
+def test_strict_fails_only_a_trace_that_ends_early(case, tmp_path):
+    path = str(place(case, tmp_path / "in"))
+    out = tmp_path / "out"
+    lenient = corvane_trace.read(path)
+    assert (lenient.sample_count < lenient.wave_length) == (case.id in ENDING_EARLY)
+    completed = run_dat2asc("--strict", "-o", out, path)
+    if case.id not in ENDING_EARLY:
+        assert corvane_trace.read(path, strict=True).samples.tolist() == lenient.samples.tolist()
+        written = pathlib.Path(corvane_trace.convert(path, output_dir=out, strict=True))
+        assert completed.returncode == 0
+        assert written.read_bytes() == dat2asc_output(path, tmp_path / "lenient")
+        return
+
+    assert completed.returncode == 1
+    assert f"{ENDS_EARLY[1]}: {ENDS_EARLY[0]}".encode() in completed.stderr
+    failure = Failure(case.id, case.name, case.image, *ENDS_EARLY)
+    with pytest.raises(corvane_trace.TraceError) as read_error:
+        corvane_trace.read(path, strict=True)
+    check_error(read_error.value, failure, path)
+    with pytest.raises(corvane_trace.TraceError) as convert_error:
+        corvane_trace.convert(path, output_dir=out, strict=True)
+    check_error(convert_error.value, failure, path)
+    assert not out.exists()
+    with pytest.raises(TypeError):
+        corvane_trace.read(path, True)  # strict only by name
 
 
 @pytest.mark.parametrize("block, output_dir, error_number", [

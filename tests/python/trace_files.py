@@ -52,6 +52,7 @@ TRACES = [
     Case("nan-offset", "TR1A.DAT", header(samples=1, half_screen="0.0", offset="0.0") + b"\x05", (5,)),
     Case("model-with-blank", "TR1A.DAT", header("Corvane 455", samples=1) + b"\x09", (9,)),
     Case("fewer-bytes-than-announced", "TR1A.DAT", header(samples=10) + bytes([4, 5, 6]), (4, 5, 6)),
+    Case("more-bytes-than-announced", "TR1A.DAT", header(samples=2) + bytes([4, 5, 6]), (4, 5)),
     Case("odd-byte-of-words-dropped", "TR1A.DAT", header(samples=5, words=True) + bytes([1, 2, 3]), (258,)),
     Case("channel-from-fifth-character", "TRXA.DAT", header(samples=1) + b"\x01", (1,)),
     Case("lower-case-extension", "tr2a.dat", header(samples=1) + b"\x02", (2,)),
@@ -77,6 +78,10 @@ FOLDER = "folder"
 BAD_LENGTH = ("File length too short or too long", "File Error")
 BAD_HEADER = ("The header of the selected file is incompatible with this program", "File Header Error")
 BAD_NAME = ("Corvane trace files should use the .dat extension", "File Name Error")
+ENDS_EARLY = ("The file ends before the last sample its header gives", "File Read Error")
+
+# The traces of TRACES whose files end before the last sample their headers give.
+ENDING_EARLY = {"fewer-bytes-than-announced", "odd-byte-of-words-dropped"}
 
 FAILURES = [
     Failure("empty", "TR1A.DAT", b"", *BAD_LENGTH),
