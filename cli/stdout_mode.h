@@ -4,6 +4,7 @@
 #pragma once
 
 #include "messages.h"
+#include "standard_output.h"
 #include "trace_inputs.h"
 
 struct StdoutResult {
@@ -15,4 +16,5 @@ struct StdoutResult {
     ConversionFailure failure;
 };
 
-StdoutResult ConvertToStdout(const TraceInput& input);
+// A failed write, a closed standard output included, is a failed conversion.
+StdoutResult ConvertToStdout(const TraceInput& input, StandardOutput& output);
