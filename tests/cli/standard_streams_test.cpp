@@ -21,10 +21,10 @@ using fixture::TempDir;
 const std::string kHeaderError =
     "File Header Error: The header of the selected file is incompatible with this program";
 
-Bytes Trace(int seed) {
+Bytes Trace(int seed, int count = 6) {
     Bytes samples;
-    for (int i = 0; i < 6; ++i) samples.push_back(static_cast<unsigned char>(seed * 13 + i * 37));
-    return fixture::Trace(fixture::TraceHeader("VKT320", 6), samples);
+    for (int i = 0; i < count; ++i) samples.push_back(static_cast<unsigned char>(seed * 13 + i * 37));
+    return fixture::Trace(fixture::TraceHeader("VKT320", count), samples);
 }
 
 const Bytes kBroken = fixture::ToBytes("|CF,2;|CT|CS,1,4,abcd");
@@ -47,15 +47,16 @@ struct Made {
     std::string expected;
 };
 
-// count traces in folder, named so that every tenth (when broken) fails.
-std::vector<Made> MakeTraces(const fs::path& folder, int count, bool everyTenthBroken) {
+// count traces in folder of `samples` samples each; every tenth fails when
+// everyTenthBroken.
+std::vector<Made> MakeTraces(const fs::path& folder, int count, bool everyTenthBroken, int samples = 6) {
     fs::create_directories(folder);
     std::vector<Made> made;
     for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "TR1A%05d.DAT", i);
         const bool broken = everyTenthBroken && i % 10 == 9;
-        const Bytes image = broken ? kBroken : Trace(i);
+        const Bytes image = broken ? kBroken : Trace(i, samples);
         fixture::WriteFile(folder / name, image);
         fs::path asc = folder / name;
         asc.replace_extension(".ASC");
@@ -126,7 +127,8 @@ TEST(Dat2ascStandardStreams, AFailedWriteToTheStandardOutputIsOneLineAndStatus1)
 
 // A closed standard output or error must not leave its number to a file
 // that the run opens, whose .ASC would then get the run's own lines. Many
-// traces at once, so that some output is open whenever a line is printed.
+// traces at once, each long enough to be written for a while, in a few
+// rounds: the fault is a race that hits a few .ASC files of a run.
 TEST(Dat2ascStandardStreams, ClosedStandardDescriptorsPutNoLineIntoAnAsc) {
     struct Case {
         const char* name;
@@ -141,14 +143,16 @@ TEST(Dat2ascStandardStreams, ClosedStandardDescriptorsPutNoLineIntoAnAsc) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TempDir work;
-        std::vector<Made> made = MakeTraces(work / "A", 100, true);
-        const std::vector<Made> more = MakeTraces(work / "B", 1000, true);
+        std::vector<Made> made = MakeTraces(work / "A", 100, true, 3000);
+        const std::vector<Made> more = MakeTraces(work / "B", 1000, true, 3000);
         made.insert(made.end(), more.begin(), more.end());
-        const Outcome outcome =
-            fixture::RunProgram(DAT2ASC_PATH, work.path(), {"-v", "-j", "16", "A", "B"}, "", Closed(c.closed));
-        EXPECT_EQ(outcome.status, 1);
-        EXPECT_TRUE(outcome.err.ends_with(c.err)) << outcome.err;
-        ExpectEveryAsc(made);
+        for (int round = 0; round < 3; ++round) {
+            const Outcome outcome =
+                fixture::RunProgram(DAT2ASC_PATH, work.path(), {"-v", "-j", "16", "A", "B"}, "", Closed(c.closed));
+            EXPECT_EQ(outcome.status, 1);
+            EXPECT_TRUE(outcome.err.ends_with(c.err)) << outcome.err;
+            ExpectEveryAsc(made);
+        }
     }
 }
 
