@@ -329,7 +329,8 @@ TEST(Dat2ascStdout, AClosedPipeEndsQuietly) {
     Bytes trace = fixture::Trace(fixture::TraceHeader("VKT410", 29936, true), samples);
     trace.resize(60000);
     Put(work / "TR1A.DAT", trace);
-    const Outcome outcome = fixture::RunProgram(DAT2ASC_PATH, work.path(), {"-c", "TR1A.DAT"}, "", {"head -c 5", "", ""});
+    const Outcome outcome =
+        fixture::RunProgram(DAT2ASC_PATH, work.path(), {"-c", "TR1A.DAT"}, "", {"head -c 5", "", ""});
     EXPECT_EQ(outcome.out, "Title");
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 128 + SIGPIPE) << "ended by the signal, as other tools are";

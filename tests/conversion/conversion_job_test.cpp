@@ -629,8 +629,8 @@ TEST(StandardDescriptors, ClosedOnesAreOpenedOnTheNullDevice) {
                 struct stat st {};
                 const int mode = fcntl(fd, F_GETFL) & O_ACCMODE;
                 const bool onNull = fstat(fd, &st) == 0 && st.st_rdev == null.st_rdev && S_ISCHR(st.st_mode);
-                if (found.closed[fd] != wasClosed || (wasClosed && (!onNull || mode != (fd == 0 ? O_RDONLY : O_WRONLY))))
-                    wrong |= 1 << fd;
+                const bool opened = onNull && mode == (fd == 0 ? O_RDONLY : O_WRONLY);
+                if (found.closed[fd] != wasClosed || (wasClosed && !opened)) wrong |= 1 << fd;
             }
             const int next = open("/dev/null", O_RDONLY);
             if (next < 3) wrong |= 8;
