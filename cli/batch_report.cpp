@@ -51,8 +51,8 @@ std::string Seconds(std::chrono::steady_clock::duration elapsed) {
 
 }  // namespace
 
-BatchReport::BatchReport(std::size_t total, bool showProgress, bool describes)
-    : done_(total), total_(total), showProgress_(showProgress), describes_(describes) {
+BatchReport::BatchReport(std::size_t total, bool showProgress, StandardOutput& output, bool describes)
+    : done_(total), total_(total), showProgress_(showProgress), output_(output), describes_(describes) {
     DrawProgress(true);
 }
 
@@ -139,7 +139,7 @@ void BatchReport::PrintReady() {
 
 void BatchReport::PrintWaiting(std::map<std::size_t, Texts>::iterator texts) {
     EraseProgress();
-    Write(stdout, texts->second.out);
+    output_.Write(texts->second.out);
     Write(stderr, texts->second.err);
     waiting_.erase(texts);
     waitingCount_.store(waiting_.size());

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "standard_output.h"
+
 class BatchReport {
 public:
     // Described: shown by --info, which converts nothing. Noted: no trace,
@@ -21,10 +23,11 @@ public:
 
     // describes: an --info run, whose lines count traces described, not
     // converted, whatever the outcomes turn out to be.
-    BatchReport(std::size_t total, bool showProgress, bool describes = false);
+    BatchReport(std::size_t total, bool showProgress, StandardOutput& output, bool describes = false);
 
     // Called from any thread once input `index` is done: out goes to
-    // stdout, err to stderr (whole lines, either may be empty). A cancelled
+    // the standard output (no more once a write there failed), err to
+    // stderr (whole lines, either may be empty). A cancelled
     // input prints nothing and counts as not done. An input with nothing to
     // print, while no progress line is drawn, takes the lock only when an
     // input after it has lines waiting for it.
@@ -73,6 +76,7 @@ private:
     std::atomic<std::size_t> failed_{0};
     std::atomic<std::size_t> noted_{0};
     bool showProgress_;
+    StandardOutput& output_;
     bool describes_;
     bool progressShown_ = false;
     std::size_t progressWidth_ = 0;

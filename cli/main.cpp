@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -22,9 +23,11 @@
 #include "conversion_job.h"
 #include "file_list.h"
 #include "diagnostics.h"
+#include "file_system.h"
 #include "info_mode.h"
 #include "interruption.h"
 #include "resource_limits.h"
+#include "standard_output.h"
 #include "stdout_mode.h"
 #include "trace_info_json.h"
 #include "trace_inputs.h"
@@ -203,7 +206,7 @@ void DescribeOne(const TraceInput& input, std::size_t index, const TraceChecks& 
 }
 
 // -c: the one trace the inputs name, on the standard output.
-int ConvertOneToStdout(const TraceInputList& list, const TraceChecks& checks) {
+int ConvertOneToStdout(const TraceInputList& list, const TraceChecks& checks, StandardOutput& output) {
     const TraceInput* trace = nullptr;
     std::size_t traces = 0;
     bool failed = false;
@@ -220,7 +223,7 @@ int ConvertOneToStdout(const TraceInputList& list, const TraceChecks& checks) {
         std::fprintf(stderr, "dat2asc: -c converts exactly one trace, and %zu were given\n", traces);
         return kUsageError;
     }
-    const StdoutResult result = ConvertToStdout(*trace, checks);
+    const StdoutResult result = ConvertToStdout(*trace, checks, output);
     if (result.status == StdoutResult::Status::PipeClosed) return kSomeFailed;
     if (result.status == StdoutResult::Status::Failed) {
         std::fputs(FailureLine(trace->given, result.failure).c_str(), stderr);
@@ -238,24 +241,37 @@ bool StderrIsTerminal() {
 #endif
 }
 
-int Run(const Options& options) {
+// The last flush of the standard output, checked as each write was: true,
+// or false after the one line for the first failed write.
+bool OutputChecked(StandardOutput& output, bool wrote) {
+    if (output.Flush(wrote)) return true;
+    std::fputs(WriteErrorLine(output.error()).c_str(), stderr);
+    return false;
+}
+
+// stdinClosed: descriptor 0 was closed at the start, so that a list on the
+// standard input cannot be read (it is the null device now, which would
+// read as an empty list).
+int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
     // The lists' paths come after the arguments, in each list's order.
     std::vector<std::string> paths = options.paths;
     for (const std::string& fileList : options.fileLists) {
-        const FileListResult read = ReadFileList(fileList, options.nulSeparated, &paths);
+        const FileListResult read = fileList == "-" && stdinClosed
+                                        ? FileListResult{false, EBADF}
+                                        : ReadFileList(fileList, options.nulSeparated, &paths);
         if (!read.ok) {
             std::fputs(ErrorLine(fileList, "the file list cannot be read", read.systemError).c_str(), stderr);
             return kUsageError;
         }
     }
     const TraceInputList list = CollectTraceInputs(paths, options.recursive, options.outputDir);
-    if (options.toStdout) return ConvertOneToStdout(list, options.checks);
+    if (options.toStdout) return ConvertOneToStdout(list, options.checks, output);
 
     // No two inputs write one file (the later of a pair fails), so they run
     // in any order and leave what a serial run leaves.
     const bool onTerminal = !options.quiet && StderrIsTerminal();
     const unsigned jobs = JobsWithinDescriptorLimit(options.jobs);
-    BatchReport report(list.inputs.size(), onTerminal, options.info);
+    BatchReport report(list.inputs.size(), onTerminal, output, options.info);
     interruption::BeginConversions();
     RunInParallel(
         list.inputs.size(), jobs,
@@ -266,8 +282,11 @@ int Run(const Options& options) {
                 ConvertOne(list.inputs[index], index, options, report);
             }
         },
-        interruption::Requested);
+        // --info's lines are its product: it stops at the first that
+        // cannot be written. -v's are not: the conversions go on.
+        [&] { return interruption::Requested() || (options.info && output.error() != 0); });
     report.Close();
+    const bool written = OutputChecked(output, false);
     const int stoppedBy = interruption::EndConversions();
     if (stoppedBy != 0) {
         const std::string line = report.Interrupted(interruption::SignalName(stoppedBy));
@@ -279,7 +298,7 @@ int Run(const Options& options) {
         const std::string line = report.Summary();
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
-    return report.failed() == 0 ? kAllConverted : kSomeFailed;
+    return report.failed() == 0 && written ? kAllConverted : kSomeFailed;
 }
 
 // What the parser cannot check: that there is something to convert, and
@@ -300,6 +319,17 @@ std::string CheckInputOptions(const Options& options) {
     return {};
 }
 
+// CLI::Range, with an empty value shown as '', not as nothing.
+CLI::Validator JobsRange() {
+    const CLI::Range range(1u, kMaxJobs);
+    return CLI::Validator(
+        [range](std::string& value) {
+            std::string shown = value.empty() ? "''" : value;
+            return range(shown);
+        },
+        range.get_description());
+}
+
 unsigned DefaultJobs() {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : std::min(cores, kMaxJobs);
@@ -308,6 +338,9 @@ unsigned DefaultJobs() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First, so that no file opened from here on can take one of them.
+    const files::StandardDescriptors standard = files::OpenClosedStandardDescriptors();
+    StandardOutput output(standard.closed[1]);
     ShareOneAllocationArena();
     IgnoreFileSizeSignal();
     Options options;
@@ -326,7 +359,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Validator(CheckOutputDir, ""));
     app.add_option("-j,--jobs", options.jobs, "Number of files converted at once (default: the machine's cores)")
         ->type_name("N")
-        ->check(CLI::Range(1u, kMaxJobs));
+        ->check(JobsRange());
     app.add_flag("-q,--quiet", options.quiet, "No progress line or summary on a terminal");
     app.add_flag("-v,--verbose", options.verbose, "Print \"<input> -> <output>\" for each converted file");
     app.add_flag("-u,--update", options.update,
@@ -345,10 +378,15 @@ int main(int argc, char** argv) {
                  "gives\", instead of converting the samples it holds");
     app.set_version_flag("--version", std::string("dat2asc ") + DAT2ASC_VERSION);
 
+    // Each line carries the program's name, as every other line does.
+    app.failure_message([](const CLI::App* parser, const CLI::Error& e) {
+        return "dat2asc: " + CLI::FailureMessage::simple(parser, e);
+    });
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? kAllConverted : kUsageError;
+        if (app.exit(e) != 0) return kUsageError;
+        return OutputChecked(output, true) ? kAllConverted : kSomeFailed;  // --help, --version
     }
     if (const std::string problem = CheckInputOptions(options); !problem.empty()) {
         std::fprintf(stderr, "dat2asc: %s\nRun with --help for more information.\n", problem.c_str());
@@ -356,7 +394,7 @@ int main(int argc, char** argv) {
     }
 
     try {
-        return Run(options);
+        return Run(options, standard.closed[0], output);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "dat2asc: %s\n", e.what());
         return kSomeFailed;

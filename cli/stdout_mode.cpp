@@ -13,7 +13,7 @@
 #include "conversion_job.h"
 #include "diagnostics.h"
 
-StdoutResult ConvertToStdout(const TraceInput& input, const TraceChecks& checks) {
+StdoutResult ConvertToStdout(const TraceInput& input, const TraceChecks& checks, StandardOutput& output) {
     StdoutResult result;
     const LoadedTrace trace = LoadTrace(AbsolutePath(input.given), {}, checks);
     if (!trace.ok()) {
@@ -26,12 +26,11 @@ StdoutResult ConvertToStdout(const TraceInput& input, const TraceChecks& checks)
     AppendTraceSamples(text, trace.image.get(), trace.length, trace.dataOffset, trace.info);
 
 #ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);  // CR LF as they are, no second CR
+    // CR LF as they are, no second CR; a stream without a handle has none.
+    if (_fileno(stdout) >= 0) _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    if (written && std::fflush(stdout) == 0) return result;
-    result.failure = {Failure::NotWritten, errno};
-    result.status = errno == EPIPE ? StdoutResult::Status::PipeClosed : StdoutResult::Status::Failed;
+    if (output.Write(text)) return result;
+    result.failure = {Failure::NotWritten, output.error()};
+    result.status = output.error() == EPIPE ? StdoutResult::Status::PipeClosed : StdoutResult::Status::Failed;
     return result;
 }

@@ -7,6 +7,7 @@
 
 #include "conversion_job.h"
 #include "messages.h"
+#include "standard_output.h"
 #include "trace_inputs.h"
 
 struct StdoutResult {
@@ -19,4 +20,5 @@ struct StdoutResult {
     std::string warning;  // the line of a trace that ends early, else empty
 };
 
-StdoutResult ConvertToStdout(const TraceInput& input, const TraceChecks& checks);
+// A failed write, a closed standard output included, is a failed conversion.
+StdoutResult ConvertToStdout(const TraceInput& input, const TraceChecks& checks, StandardOutput& output);

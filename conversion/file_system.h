@@ -181,4 +181,16 @@ struct FolderEntry {
 };
 int ListFolder(const Folder& folder, std::vector<FolderEntry>* entries);
 
+// Which of the standard descriptors 0, 1 and 2 were closed at the start.
+struct StandardDescriptors {
+    bool closed[3] = {false, false, false};
+};
+
+// Opens each of the descriptors 0, 1 and 2 that is closed on the null
+// device (0 for reading, 1 and 2 for writing), so that no file opened
+// later gets one of those numbers, and with it the program's own lines.
+// To be called first in main, before anything is opened. On Windows the
+// C runtime never hands those numbers out, so they are only looked at.
+StandardDescriptors OpenClosedStandardDescriptors();
+
 }  // namespace files

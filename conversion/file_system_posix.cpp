@@ -441,4 +441,19 @@ int ListFolder(const Folder& folder, std::vector<FolderEntry>* entries) {
     return error;
 }
 
+StandardDescriptors OpenClosedStandardDescriptors() {
+    StandardDescriptors result;
+    for (int fd = 0; fd < 3; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        result.closed[fd] = true;
+        // The lowest free number, which is fd: those below it are open by now.
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened > fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+    return result;
+}
+
 }  // namespace files

@@ -315,4 +315,15 @@ int ListFolder(const Folder& folder, std::vector<FolderEntry>* entries) {
     return error.value() == ERROR_ACCESS_DENIED ? EACCES : error.value() == ERROR_PATH_NOT_FOUND ? ENOENT : EIO;
 }
 
+StandardDescriptors OpenClosedStandardDescriptors() {
+    StandardDescriptors result;
+    for (int fd = 0; fd < 3; ++fd) {
+        // The runtime keeps 0 to 2 taken even without a handle behind them:
+        // -1, or -2 for a program started without standard handles.
+        const intptr_t handle = _get_osfhandle(fd);
+        result.closed[fd] = handle == -1 || handle == -2;
+    }
+    return result;
+}
+
 }  // namespace files

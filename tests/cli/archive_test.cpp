@@ -295,7 +295,7 @@ TEST(Dat2ascStdout, FailuresGiveTheirLineAndNoOutput) {
         {"empty", {"-c", "empty.DAT"}, {}, 1, "dat2asc: empty.DAT: File Error: File length too short or too long\n"},
         {"name", {"-c", "TR1A.txt"}, {}, 1,
          "dat2asc: TR1A.txt: File Name Error: Corvane trace files should use the .dat extension\n"},
-        {"a full device", {"-c", "TR1A.DAT"}, {"", "/dev/full"}, 1,
+        {"a full device", {"-c", "TR1A.DAT"}, {"", "/dev/full", ""}, 1,
          "dat2asc: TR1A.DAT: File Write Error: Error whilst writing the output file"},
         {"two traces", {"-c", "TR1A.DAT", "TR1A.txt"}, {}, 2,
          "dat2asc: -c converts exactly one trace, and 2 were given\n"},
@@ -329,7 +329,8 @@ TEST(Dat2ascStdout, AClosedPipeEndsQuietly) {
     Bytes trace = fixture::Trace(fixture::TraceHeader("VKT410", 29936, true), samples);
     trace.resize(60000);
     Put(work / "TR1A.DAT", trace);
-    const Outcome outcome = fixture::RunProgram(DAT2ASC_PATH, work.path(), {"-c", "TR1A.DAT"}, "", {"head -c 5", ""});
+    const Outcome outcome =
+        fixture::RunProgram(DAT2ASC_PATH, work.path(), {"-c", "TR1A.DAT"}, "", {"head -c 5", "", ""});
     EXPECT_EQ(outcome.out, "Title");
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 128 + SIGPIPE) << "ended by the signal, as other tools are";

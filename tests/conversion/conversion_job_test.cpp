@@ -685,4 +685,36 @@ TEST(OutputFile, NamedTemporaryWhenUnnamedIsNotOffered) {
     EXPECT_EQ(fixture::ReadFile(dir / std::string(255, 'L')), "abc");
 }
 
+// The descriptors closed in a child before the call come back on the null
+// device, each with its direction, and a file opened next gets none of them.
+TEST(StandardDescriptors, ClosedOnesAreOpenedOnTheNullDevice) {
+    struct stat null {};
+    ASSERT_EQ(stat("/dev/null", &null), 0);
+    for (const std::string closed : {"", "0", "1", "2", "02", "012"}) {
+        SCOPED_TRACE("closed: " + closed);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (const char fd : closed) close(fd - '0');
+            const files::StandardDescriptors found = files::OpenClosedStandardDescriptors();
+            int wrong = 0;  // a bit for each descriptor found wrong, 8 for the next file
+            for (int fd = 0; fd < 3; ++fd) {
+                const bool wasClosed = closed.find(static_cast<char>('0' + fd)) != std::string::npos;
+                struct stat st {};
+                const int mode = fcntl(fd, F_GETFL) & O_ACCMODE;
+                const bool onNull = fstat(fd, &st) == 0 && st.st_rdev == null.st_rdev && S_ISCHR(st.st_mode);
+                const bool opened = onNull && mode == (fd == 0 ? O_RDONLY : O_WRONLY);
+                if (found.closed[fd] != wasClosed || (wasClosed && !opened)) wrong |= 1 << fd;
+            }
+            const int next = open("/dev/null", O_RDONLY);
+            if (next < 3) wrong |= 8;
+            _exit(wrong);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
 }  // namespace

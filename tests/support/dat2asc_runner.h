@@ -28,9 +28,12 @@ inline std::string ShellQuoted(const std::string& text) {
 // How the standard output leaves: captured whole by default; or piped
 // into the shell command `pipeTail` (whose own output is captured), to show
 // what a closed pipe does; or written to the file `file`, as /dev/full.
+// `closed` names the standard descriptors the program starts without, as
+// digits ("1" is `>&-`, "02" is `<&- 2>&-`).
 struct Stdout {
     std::string pipeTail;
     std::string file;
+    std::string closed;
 };
 
 // Runs program in workDir with the bytes of input as its standard input.
@@ -52,6 +55,10 @@ inline Outcome RunProgram(const std::string& program, const std::filesystem::pat
         command = "set -o pipefail 2>/dev/null; { " + command + "; echo $? >" +
                   ShellQuoted((capture / "status").string()) + "; } | " + pipeTail + " >" +
                   ShellQuoted((capture / "out").string());
+    }
+    // After the redirections above, which they undo.
+    if (pipeTail.empty()) {
+        for (const char fd : stdoutTo.closed) command += std::string(" ") + fd + ">&-";
     }
     const std::string shell = "bash -c " + ShellQuoted(command);
     const int status = std::system(shell.c_str());

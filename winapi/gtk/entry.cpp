@@ -6,9 +6,13 @@
 #include <cstdio>
 #include <string>
 
+#include "file_system.h"
 #include "gtk_backend.h"
 
 int main(int argc, char** argv) {
+    // First, so that no file opened from here on (an .ASC among them) can
+    // take one of them and get GTK's warnings.
+    files::OpenClosedStandardDescriptors();
     if (!gtk_init_check(&argc, &argv)) {
         std::fprintf(stderr, "%s: cannot open the display\n", argc > 0 ? argv[0] : "quentaro");
         return 1;
