@@ -44,6 +44,7 @@ struct Options {
     std::vector<std::string> paths;
     bool recursive = false;
     std::string outputDir;
+    bool parents = false;
     unsigned jobs = 1;
     bool quiet = false;
     bool verbose = false;
@@ -141,7 +142,7 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
         if (input.outputFolder) {
             place.open = [&]() -> const files::Folder& {
                 const files::Folder& folder = input.outputFolder->Acquire();
-                if (!folder.IsOpen()) folderProblem = FolderProblem(input.outputFolder->path(), folder.error());
+                if (!folder.IsOpen()) folderProblem = FolderProblem(input.outputFolder->failedPath(), folder.error());
                 return folder;
             };
         }
@@ -150,7 +151,7 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
         const files::Folder* folder = input.folder ? &input.folder->Acquire() : nullptr;
         ConversionFailure failure;
         if (folder != nullptr && !folder->IsOpen()) {
-            err = ErrorLine(input.given, FolderProblem(input.folder->path(), folder->error()));
+            err = ErrorLine(input.given, FolderProblem(input.folder->failedPath(), folder->error()));
         } else if (folder != nullptr ? ConvertTraceFileAt(*folder, path, place, observer, &failure, &workspace)
                                      : ConvertTraceFileTo(path, place, observer, &failure, &workspace)) {
             outcome = BatchReport::Outcome::Converted;
@@ -240,7 +241,7 @@ int Run(const Options& options) {
             return kUsageError;
         }
     }
-    const TraceInputList list = CollectTraceInputs(paths, options.recursive, options.outputDir);
+    const TraceInputList list = CollectTraceInputs(paths, options.recursive, options.outputDir, options.parents);
     if (options.toStdout) return ConvertOneToStdout(list);
 
     // No two inputs write one file (the later of a pair fails), so they run
@@ -281,6 +282,8 @@ std::string CheckInputOptions(const Options& options) {
     if (std::count(options.fileLists.begin(), options.fileLists.end(), "-") > 1) {
         return "--files-from - given more than once: the standard input holds one list";
     }
+    // Beside the inputs, their folders are there already.
+    if (options.parents && options.outputDir.empty()) return "--parents needs -o DIR";
     // Both write no .ASC: -u has nothing to compare, -v nothing to name.
     // -c writes the standard output, so nothing else may.
     const char* mode = options.toStdout ? "-c" : options.info ? "--info" : nullptr;
@@ -316,6 +319,9 @@ int main(int argc, char** argv) {
                    "sub-folders of a FOLDER are mirrored below DIR")
         ->type_name("DIR")
         ->check(CLI::Validator(CheckOutputDir, ""));
+    app.add_flag("--parents", options.parents,
+                 "With -o, keep each trace's folder path, as given, below DIR (a FOLDER's own path "
+                 "in front of what -r mirrors), as cp --parents does; a path with \"..\" is refused");
     app.add_option("-j,--jobs", options.jobs, "Number of files converted at once (default: the machine's cores)")
         ->type_name("N")
         ->check(CLI::Range(1u, kMaxJobs));
