@@ -56,8 +56,9 @@ bool TreeFolder::IsTheScannedFolder(const files::Folder& folder) const {
     return files::StatFolder(folder, &status) == 0 && status.device == device_ && status.inode == inode_;
 }
 
-files::Folder TreeFolder::OpenAgain() {
+files::Folder TreeFolder::OpenAgain(const TreeFolder** failedAt) {
     files::Folder opened;
+    *failedAt = this;
     if (!parent_) {
         if (role_ == Role::Mirror) {
             // The -o folder as given, made with its parents when missing.
@@ -70,8 +71,10 @@ files::Folder TreeFolder::OpenAgain() {
         if (parent_->handle_.IsOpen()) {
             opened = OpenFromParent(parent_->handle_);
         } else {
-            const files::Folder parent = parent_->OpenAgain();
-            opened = parent.IsOpen() ? OpenFromParent(parent) : files::Folder::Failed(parent.error());
+            const files::Folder parent = parent_->OpenAgain(failedAt);
+            if (!parent.IsOpen()) return files::Folder::Failed(parent.error());
+            *failedAt = this;
+            opened = OpenFromParent(parent);
         }
     }
     if (opened.IsOpen() && !IsTheScannedFolder(opened)) return files::Folder::Failed(kOtherFolder);
@@ -80,7 +83,7 @@ files::Folder TreeFolder::OpenAgain() {
 
 const files::Folder& TreeFolder::OpenForScan() {
     const std::lock_guard lock(mutex_);
-    handle_ = OpenAgain();
+    handle_ = OpenAgain(&failedAt_);
     tried_.store(true, std::memory_order_release);
     files::FileStatus status;
     if (handle_.IsOpen() && files::StatFolder(handle_, &status) == 0) {
@@ -116,7 +119,7 @@ const files::Folder& TreeFolder::Acquire() {
     if (tried_.load(std::memory_order_acquire)) return handle_;
     const std::lock_guard lock(mutex_);
     if (!tried_.load(std::memory_order_relaxed)) {
-        handle_ = OpenAgain();
+        handle_ = OpenAgain(&failedAt_);
         tried_.store(true, std::memory_order_release);
     }
     return handle_;

@@ -58,12 +58,17 @@ public:
     // where the folder was, kOtherFolder when another folder does.
     const files::Folder& Acquire();
     void Release();
+    // After an Acquire that failed: the path of the folder that could not
+    // be had, this one or one on the way to it, for the line to name the
+    // link or file that stands there.
+    const std::string& failedPath() const { return failedAt_->path_; }
 
 private:
     TreeFolder(std::shared_ptr<TreeFolder> parent, std::string name, std::string path, Role role);
 
-    // A new handle to this folder, checked to be the one scanned.
-    files::Folder OpenAgain();
+    // A new handle to this folder, checked to be the one scanned; when it
+    // cannot be had, *failedAt is the folder on the way that could not.
+    files::Folder OpenAgain(const TreeFolder** failedAt);
     files::Folder OpenFromParent(const files::Folder& parent) const;
     bool IsTheScannedFolder(const files::Folder& folder) const;
     void CloseLocked();
@@ -75,6 +80,7 @@ private:
 
     std::mutex mutex_;
     files::Folder handle_;
+    const TreeFolder* failedAt_ = this;  // set with handle_
     // handle_ holds the outcome of an opening; set under mutex_, read
     // without it by the users of the handle (see Acquire).
     std::atomic<bool> tried_{false};

@@ -47,6 +47,7 @@ struct Options {
     std::vector<std::string> paths;
     bool recursive = false;
     std::string outputDir;
+    bool parents = false;
     unsigned jobs = 1;
     bool quiet = false;
     bool verbose = false;
@@ -149,7 +150,7 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
         if (input.outputFolder) {
             place.open = [&]() -> const files::Folder& {
                 const files::Folder& folder = input.outputFolder->Acquire();
-                if (!folder.IsOpen()) folderProblem = FolderProblem(input.outputFolder->path(), folder.error());
+                if (!folder.IsOpen()) folderProblem = FolderProblem(input.outputFolder->failedPath(), folder.error());
                 return folder;
             };
         }
@@ -158,7 +159,7 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
         const files::Folder* folder = input.folder ? &input.folder->Acquire() : nullptr;
         ConversionFailure failure;
         if (folder != nullptr && !folder->IsOpen()) {
-            err = ErrorLine(input.given, FolderProblem(input.folder->path(), folder->error()));
+            err = ErrorLine(input.given, FolderProblem(input.folder->failedPath(), folder->error()));
         } else if (folder != nullptr
                        ? ConvertTraceFileAt(*folder, path, place, observer, &failure, &workspace, options.checks)
                        : ConvertTraceFileTo(path, place, observer, &failure, &workspace, options.checks)) {
@@ -264,7 +265,7 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
             return kUsageError;
         }
     }
-    const TraceInputList list = CollectTraceInputs(paths, options.recursive, options.outputDir);
+    const TraceInputList list = CollectTraceInputs(paths, options.recursive, options.outputDir, options.parents);
     if (options.toStdout) return ConvertOneToStdout(list, options.checks, output);
 
     // No two inputs write one file (the later of a pair fails), so they run
@@ -308,6 +309,8 @@ std::string CheckInputOptions(const Options& options) {
     if (std::count(options.fileLists.begin(), options.fileLists.end(), "-") > 1) {
         return "--files-from - given more than once: the standard input holds one list";
     }
+    // Beside the inputs, their folders are there already.
+    if (options.parents && options.outputDir.empty()) return "--parents needs -o DIR";
     // Both write no .ASC: -u has nothing to compare, -v nothing to name.
     // -c writes the standard output, so nothing else may.
     const char* mode = options.toStdout ? "-c" : options.info ? "--info" : nullptr;
@@ -357,6 +360,9 @@ int main(int argc, char** argv) {
                    "sub-folders of a FOLDER are mirrored below DIR")
         ->type_name("DIR")
         ->check(CLI::Validator(CheckOutputDir, ""));
+    app.add_flag("--parents", options.parents,
+                 "With -o, keep each trace's folder path, as given, below DIR (a FOLDER's own path "
+                 "in front of what -r mirrors), as cp --parents does; a path with \"..\" is refused");
     app.add_option("-j,--jobs", options.jobs, "Number of files converted at once (default: the machine's cores)")
         ->type_name("N")
         ->check(JobsRange());

@@ -109,6 +109,43 @@ std::string NoTracesNote(std::size_t notEntered) {
     return note.append(" not entered; -r converts them too)");
 }
 
+// --parents: the folder path of each input, as given, mirrored below the -o
+// folder. Consecutive inputs of one folder, as a list from find gives them,
+// share its mirror, so that its handle is had once for them all.
+class ParentFolders {
+public:
+    explicit ParentFolders(std::shared_ptr<TreeFolder> root) : root_(std::move(root)) {}
+
+    // The mirror of folderPath; null when a component is "..", which
+    // could lead out of the -o folder.
+    std::shared_ptr<TreeFolder> Below(std::string_view folderPath) {
+        if (last_ && folderPath == lastPath_) return last_;
+        std::shared_ptr<TreeFolder> mirror = root_;
+        std::size_t begin = 0;
+        for (std::size_t end = 0; end <= folderPath.size(); ++end) {
+            if (end < folderPath.size() && !IsFolderSeparator(folderPath[end])) continue;
+            const std::string_view name = folderPath.substr(begin, end - begin);
+            // A root ("/", or on Windows a drive and its colon) is dropped,
+            // and so are "." and the empty names of doubled separators.
+            const bool drive = begin == 0 && end < folderPath.size() && folderPath[end] == ':';
+            begin = end + 1;
+            if (name == "..") return nullptr;
+            if (drive || name.empty() || name == ".") continue;
+            mirror = TreeFolder::Child(mirror, std::string(name));
+        }
+        lastPath_ = folderPath;
+        last_ = mirror;
+        return mirror;
+    }
+
+private:
+    const std::shared_ptr<TreeFolder> root_;
+    std::string lastPath_;
+    std::shared_ptr<TreeFolder> last_;
+};
+
+constexpr const char* kParentsRefused = "--parents takes no \"..\" in a path";
+
 // OutputPathOf for every input of a batch. The outputs of the traces a scan
 // found in one folder differ only in their names, and a scan lists them one
 // after another: the normalised folder part is made once per folder.
@@ -184,17 +221,28 @@ std::string FolderProblem(const std::string& path, int error) {
 }
 
 TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, bool recursive,
-                                  const std::string& outputDir) {
+                                  const std::string& outputDir, bool parents) {
     TraceInputList list;
     Collector c{recursive, outputDir, &list};
     const std::shared_ptr<TreeFolder> outputRoot =
         outputDir.empty() ? nullptr : TreeFolder::Root(outputDir, TreeFolder::Role::Mirror);
+    ParentFolders parentFolders(outputRoot);
     for (const std::string& argument : arguments) {
         std::error_code ignored;
-        if (!argument.empty() && fs::is_directory(PathOf(argument), ignored)) {
+        const bool isFolder = !argument.empty() && fs::is_directory(PathOf(argument), ignored);
+        std::shared_ptr<TreeFolder> mirror = outputRoot;
+        if (outputRoot && parents) {
+            mirror = parentFolders.Below(isFolder ? std::string_view(argument)
+                                                  : std::string_view(argument).substr(0, FileNameStart(argument)));
+            if (!mirror) {
+                AddProblem(c, TraceInput::Kind::Failed, argument, kParentsRefused, 0);
+                continue;
+            }
+        }
+        if (isFolder) {
             c.found = 0;
             c.notEntered = 0;
-            ScanFolder(c, TreeFolder::Root(argument, TreeFolder::Role::Scanned), outputRoot);
+            ScanFolder(c, TreeFolder::Root(argument, TreeFolder::Role::Scanned), mirror);
             // Nothing to do is no failure, but worth a word: the user may
             // have named the wrong folder, or meant its sub-folders.
             if (c.found == 0) AddProblem(c, TraceInput::Kind::Warning, argument, NoTracesNote(c.notEntered), 0);
@@ -203,10 +251,10 @@ TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, boo
         // Anything else goes to the conversion, which reports what is wrong with it.
         TraceInput input;
         input.given = argument;
-        if (outputRoot) {
-            input.outputDir = outputDir;
-            input.outputFolder = outputRoot;
-            outputRoot->AddUser();
+        if (mirror) {
+            input.outputDir = mirror->path();
+            input.outputFolder = mirror;
+            mirror->AddUser();
         }
         list.inputs.push_back(std::move(input));
     }

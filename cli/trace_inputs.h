@@ -40,11 +40,13 @@ struct TraceInputList {
 // each sub-folder's (with recursive) at its place in that order. With an
 // outputDir, a file found in a sub-folder of a folder argument has its
 // output in the same sub-folder below outputDir, so that equally named
-// traces of different sub-folders do not overwrite each other. Of inputs
-// whose outputs are the same file, the first converts and each later one
-// fails naming it.
+// traces of different sub-folders do not overwrite each other. With
+// parents too (--parents), each input's own folder path, as given, comes
+// first below outputDir: a file's folder part, a folder argument's whole
+// path. Of inputs whose outputs are the same file, the first converts and
+// each later one fails naming it.
 TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, bool recursive,
-                                  const std::string& outputDir);
+                                  const std::string& outputDir, bool parents = false);
 
 // A path from the program's own 8-bit text, which is UTF-8 (on Windows
 // through the manifest's code page). Built from a plain std::string there,

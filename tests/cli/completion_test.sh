@@ -50,6 +50,7 @@ cores=$(getconf _NPROCESSORS_ONLN)
 cases=(
   "dat2asc|--fi -> --files-from"
   "dat2asc|--u -> --update"
+  "dat2asc|-o|flat|--pa -> --parents"
   "dat2asc|-o| -> out${nl}sp ace${nl}traces"
   "dat2asc|--output|=| -> out${nl}sp ace${nl}traces"
   "dat2asc|-r|--output|t -> traces"

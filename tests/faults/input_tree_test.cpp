@@ -3,12 +3,14 @@
 // look like traces, folders without traces or that cannot be read, and a
 // folder swapped for a link while a run goes on.
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 
+#include "dat2asc_runner.h"
 #include "run_dat2asc.h"
 
 namespace fs = std::filesystem;
@@ -257,5 +259,145 @@ TEST_P(SwappedFolder, IsNeverFollowed) {
 INSTANTIATE_TEST_SUITE_P(Faults, SwappedFolder,
                          testing::Values(SwapCase{"HandleKept", 2, 400, true}, SwapCase{"OpenedAgain", 80, 10, false}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+
+// The folders made below -o for the traces that go there: --parents, which
+// keeps each input's folder path as given, and what stands on the way.
+class MirroredFolders : public testing::TestWithParam<TreeCase> {};
+
+TEST_P(MirroredFolders, LeavesExactlyWhatItShould) { faults::CheckTreeCase(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MirroredFolders,
+    testing::Values(
+        // A list of an archive whose folders hold equally named traces.
+        TreeCase{"FindListKeepsTheTree", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "archive" / "2020" / "day1" / "TR1A.DAT", kOne);
+                     Put(root / "work" / "archive" / "2020" / "day2" / "TR1A.DAT", kTwo);
+                     Put(root / "work" / "archive" / "TR1A.dat", kTwo);
+                     Put(root / "work" / "archive" / "notes.txt", kOne);
+                     const std::string find = "cd " + fixture::ShellQuoted((root / "work").string()) +
+                                              " && find archive -iname '*.dat' -print0 >list";
+                     ASSERT_EQ(std::system(find.c_str()), 0);
+                 },
+                 {"-0", "--files-from", "list", "-o", "flat", "--parents"},
+                 0,
+                 {},
+                 {{"work/flat", Folder()},
+                  {"work/flat/archive", Folder()},
+                  {"work/flat/archive/2020", Folder()},
+                  {"work/flat/archive/2020/day1", Folder()},
+                  {"work/flat/archive/2020/day1/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")},
+                  {"work/flat/archive/2020/day2", Folder()},
+                  {"work/flat/archive/2020/day2/TR1A.ASC", AsciiFile(kTwo, "TR1A.DAT")},
+                  {"work/flat/archive/TR1A.asc", AsciiFile(kTwo, "TR1A.dat")}}},
+        // /proc/self/cwd: an absolute path to the run's own folder.
+        TreeCase{"AbsolutePathsLoseTheirRoot", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "d" / "TR1A.DAT", kOne);
+                     Put(root / "work" / "d" / "TR2A.DAT", kTwo);
+                 },
+                 {"-o", "flat", "--parents", "/proc/self/cwd/d/TR1A.DAT", "//proc/self/cwd/d/TR2A.DAT"},
+                 0,
+                 {},
+                 {{"work/flat", Folder()},
+                  {"work/flat/proc", Folder()},
+                  {"work/flat/proc/self", Folder()},
+                  {"work/flat/proc/self/cwd", Folder()},
+                  {"work/flat/proc/self/cwd/d", Folder()},
+                  {"work/flat/proc/self/cwd/d/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")},
+                  {"work/flat/proc/self/cwd/d/TR2A.ASC", AsciiFile(kTwo, "TR2A.DAT")}}},
+        TreeCase{"DotsAndDoubledSeparatorsAreSkipped", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "a" / "b" / "TR1A.DAT", kOne);
+                     Put(root / "work" / "a" / "b" / "TR2A.DAT", kTwo);
+                     Put(root / "work" / "TR3A.DAT", kOne);
+                 },
+                 {"-o", "flat", "--parents", "./a/./b/TR1A.DAT", "a//b/TR2A.DAT", "TR3A.DAT"},
+                 0,
+                 {},
+                 {{"work/flat", Folder()},
+                  {"work/flat/TR3A.ASC", AsciiFile(kOne, "TR3A.DAT")},
+                  {"work/flat/a", Folder()},
+                  {"work/flat/a/b", Folder()},
+                  {"work/flat/a/b/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")},
+                  {"work/flat/a/b/TR2A.ASC", AsciiFile(kTwo, "TR2A.DAT")}}},
+        // Anywhere in a file's or a FOLDER's path, even where it would stay
+        // below the output folder.
+        TreeCase{"DotDotIsRefused", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "a" / "TR1A.DAT", kOne);
+                     Put(root / "work" / "a" / "TR2A.DAT", kTwo);
+                 },
+                 {"-r", "-o", "flat", "--parents", "../work/a/TR1A.DAT", "a/../a/TR2A.DAT", "../work/a", "a/TR2A.DAT"},
+                 1,
+                 {"dat2asc: ../work/a/TR1A.DAT: --parents takes no \"..\" in a path",
+                  "dat2asc: a/../a/TR2A.DAT: --parents takes no \"..\" in a path",
+                  "dat2asc: ../work/a: --parents takes no \"..\" in a path"},
+                 {{"work/flat", Folder()},
+                  {"work/flat/a", Folder()},
+                  {"work/flat/a/TR2A.ASC", AsciiFile(kTwo, "TR2A.DAT")}}},
+        // As cp --parents -r: the FOLDER's path, then the tree below it.
+        TreeCase{"FolderArgumentsPutTheirPathFirst", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "archive" / "TR3A.DAT", kOne);
+                     Put(root / "work" / "archive" / "day1" / "TR1A.DAT", kOne);
+                     Put(root / "work" / "archive" / "day1" / "deep" / "TR1A.DAT", kTwo);
+                     Put(root / "work" / "other" / "TR1A.DAT", kTwo);
+                 },
+                 {"-r", "-o", "flat", "--parents", "archive/day1", "./other/"},
+                 0,
+                 {},
+                 {{"work/flat", Folder()},
+                  {"work/flat/archive", Folder()},
+                  {"work/flat/archive/day1", Folder()},
+                  {"work/flat/archive/day1/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")},
+                  {"work/flat/archive/day1/deep", Folder()},
+                  {"work/flat/archive/day1/deep/TR1A.ASC", AsciiFile(kTwo, "TR1A.DAT")},
+                  {"work/flat/other", Folder()},
+                  {"work/flat/other/TR1A.ASC", AsciiFile(kTwo, "TR1A.DAT")}}},
+        TreeCase{"ParentsNeedAnOutputFolder", false,
+                 [](const fs::path& root) { Put(root / "work" / "a" / "TR1A.DAT", kOne); },
+                 {"--parents", "a/TR1A.DAT"},
+                 2,
+                 {"dat2asc: --parents needs -o DIR", "Run with --help for more information."},
+                 {}},
+        // Made without following links, and named where it stands.
+        TreeCase{"LinkOrFileOnTheWayBelowTheOutputFolder", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "archive" / "day1" / "TR1A.DAT", kOne);
+                     Put(root / "work" / "other" / "TR2A.DAT", kTwo);
+                     Put(root / "work" / "good" / "TR1A.DAT", kOne);
+                     fs::create_directories(root / "elsewhere");
+                     fs::create_directories(root / "work" / "flat");
+                     fs::create_symlink("../../elsewhere", root / "work" / "flat" / "archive");
+                     Put(root / "work" / "flat" / "other", kOne);
+                 },
+                 {"-o", "flat", "--parents", "archive/day1/TR1A.DAT", "other/TR2A.DAT", "good/TR1A.DAT"},
+                 1,
+                 {"dat2asc: archive/day1/TR1A.DAT: flat/archive: a link where a folder was, not followed",
+                  "dat2asc: other/TR2A.DAT: flat/other: not a folder"},
+                 {{"work/flat/good", Folder()}, {"work/flat/good/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}}},
+        TreeCase{"LinkFurtherUpTheMirroredTree", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "in" / "sub" / "deeper" / "TR1A.DAT", kOne);
+                     fs::create_directories(root / "elsewhere");
+                     fs::create_directories(root / "work" / "out");
+                     fs::create_symlink("../../elsewhere", root / "work" / "out" / "sub");
+                 },
+                 {"-r", "-o", "out", "in"},
+                 1,
+                 {"dat2asc: in/sub/deeper/TR1A.DAT: out/sub: a link where a folder was, not followed"},
+                 {}},
+        // No folder for a trace that fails its checks.
+        TreeCase{"NoFolderForATraceThatFails", false,
+                 [](const fs::path& root) { Put(root / "work" / "bad" / "deep" / "BAD1.DAT", kBad); },
+                 {"-o", "flat", "--parents", "bad/deep/BAD1.DAT", "gone/TR1A.DAT"},
+                 1,
+                 {FailureLine("bad/deep/BAD1.DAT", kBadHeader),
+                  FailureLine("gone/TR1A.DAT", "File Read Error: Error reading file length", ENOENT)},
+                 {}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
