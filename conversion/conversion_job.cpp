@@ -68,6 +68,7 @@ bool Convert(const files::Folder* inputFolder, std::string& path, const OutputPl
     try {
         if (Cancelled(observer.Cancelled)) return Conclude(observer, {Failure::Cancelled, 0}, failure);
         if (observer.ShowSource) observer.ShowSource(path);
+        if (HoldsNul(path)) return Conclude(observer, {Failure::LengthQuery, EINVAL}, failure);
 
         files::Folder ownFolder;
         if (inputFolder == nullptr)
@@ -83,6 +84,8 @@ bool Convert(const files::Folder* inputFolder, std::string& path, const OutputPl
         const files::Folder* target = inputFolder;
         if (output.open) {
             target = &output.open();
+        } else if (HoldsNul(output.dir)) {
+            return Conclude(observer, {Failure::NotCreated, EINVAL}, failure);
         } else if (!output.dir.empty()) {
             target = &OpenedFolder(output.dir, workspace ? &workspace->output : nullptr, &outputFolder);
         }
@@ -101,6 +104,10 @@ bool Convert(const files::Folder* inputFolder, std::string& path, const OutputPl
 std::int32_t GetTraceFileLength(const std::string& path, const ConversionObserver& observer) {
     files::FileStatus status;
     std::string_view name;
+    if (HoldsNul(path)) {
+        Conclude(observer, {Failure::LengthQuery, EINVAL}, nullptr);
+        return -1;
+    }
     const files::Folder folder = files::OpenFolderOf(path);
     const int error = NameIn(path, &name) ? files::StatAt(folder, name, true, &status) : ENOENT;
     if (error != 0) {
@@ -111,6 +118,7 @@ std::int32_t GetTraceFileLength(const std::string& path, const ConversionObserve
 }
 
 bool ReadTraceFile(unsigned char* image, const std::string& path, std::int32_t length) {
+    if (HoldsNul(path)) return false;
     std::int32_t got = 0;
     files::ReadFileAt(files::OpenFolderOf(path), FileNameOf(path), image, length, &got);
     return got == length;
@@ -118,6 +126,7 @@ bool ReadTraceFile(unsigned char* image, const std::string& path, std::int32_t l
 
 LoadedTrace LoadTrace(std::string_view path, std::string_view outputDir) {
     try {
+        if (HoldsNul(path)) return Loaded(LoadedTrace{}, Failure::LengthQuery, EINVAL);
         return LoadTraceAt(files::OpenFolderOf(path), path, outputDir);
     } catch (...) {
         return Loaded(LoadedTrace{}, Failure::NoMemory);
@@ -127,6 +136,7 @@ LoadedTrace LoadTrace(std::string_view path, std::string_view outputDir) {
 LoadedTrace LoadTraceAt(const files::Folder& folder, std::string_view path, std::string_view outputDir) {
     LoadedTrace trace;
     try {
+        if (HoldsNul(path)) return Loaded(std::move(trace), Failure::LengthQuery, EINVAL);
         std::string_view name;
         files::FileStatus status;
         const int queried = NameIn(path, &name) ? files::StatAt(folder, name, true, &status) : ENOENT;

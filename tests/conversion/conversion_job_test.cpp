@@ -396,6 +396,35 @@ TEST(ConvertTraceFile, KilledBeforeCommitLeavesNothing) {
     EXPECT_EQ(Others(dir, {"TR2A.DAT"}), std::vector<std::string>{});
 }
 
+// The system's calls end a path at a NUL byte: such a path would name
+// another file (the trace itself, for "TR2A.DAT\0.DAT", whose .ASC would
+// then be written over it). It is refused before any of them.
+TEST(ConvertTraceFile, RefusesAPathHoldingANulByte) {
+    TempDir dir;
+    fixture::WriteFile(dir / "TR2A.DAT", GoodTrace());
+    const std::string paths[] = {
+        (dir / "TR2A.DAT").string() + std::string("\0.DAT", 5),
+        (dir / "TR2A.DAT").string() + std::string("\0/TR2A.DAT", 10),
+    };
+    for (const std::string& given : paths) {
+        std::string path = given;
+        ConversionFailure failure;
+        EXPECT_FALSE(ConvertTraceFile(path, {}, {}, &failure));
+        EXPECT_EQ(failure.failure, Failure::LengthQuery);
+        EXPECT_EQ(failure.systemError, EINVAL);
+        const LoadedTrace trace = LoadTrace(given);
+        EXPECT_EQ(trace.failure.failure, Failure::LengthQuery);
+        EXPECT_EQ(trace.failure.systemError, EINVAL);
+    }
+    std::string path = (dir / "TR2A.DAT").string();
+    ConversionFailure failure;
+    EXPECT_FALSE(ConvertTraceFile(path, {}, std::string("out\0put", 7), &failure));
+    EXPECT_EQ(failure.failure, Failure::NotCreated);
+    EXPECT_EQ(failure.systemError, EINVAL);
+    EXPECT_EQ(fixture::ReadFile(dir / "TR2A.DAT"), fixture::ToString(GoodTrace()));
+    EXPECT_EQ(Others(dir, {"TR2A.DAT"}), std::vector<std::string>{});
+}
+
 // LoadTrace runs every check up to the name and keeps what it read.
 TEST(LoadTrace, HoldsTheImageTheHeaderAndTheOutputPath) {
     TempDir dir;

@@ -172,7 +172,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {{"elsewhere/results/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")},
                   {"elsewhere/results/sub", Folder()},
-                  {"elsewhere/results/sub/TR2A.ASC", AsciiFile(kTwo, "TR2A.DAT")}}}),
+                  {"elsewhere/results/sub/TR2A.ASC", AsciiFile(kTwo, "TR2A.DAT")}}},
+        // A line holding a NUL byte is no path: the system would stop at
+        // the NUL, and TR1A.DAT would be overwritten with its own .ASC.
+        TreeCase{"NulByteInAListEntry", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "TR1A.DAT", kOne);
+                     Put(root / "work" / "in\tx" / "TR2A.DAT", kTwo);
+                     Put(root / "work" / "TR3A.DAT", kOne);
+                     Put(root / "work" / "list", fixture::ToBytes(std::string("TR1A.DAT\0.DAT\nin\tx/TR2A.DAT\0\nTR3A.DAT\n", 38)));
+                 },
+                 {"-v", "--files-from", "list"},
+                 1,
+                 {"dat2asc: TR1A.DAT: the list entry holds a NUL byte",
+                  "dat2asc: 'in'$'\\t''x/TR2A.DAT': the list entry holds a NUL byte"},
+                 {{"work/TR3A.ASC", AsciiFile(kOne, "TR3A.DAT")}}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // A folder of a -r walk swapped for a link while the run goes on: the run
