@@ -39,6 +39,14 @@ bool NameIn(std::string_view path, std::string_view* name) {
     return !path.empty();
 }
 
+// Whether the file changed between two statuses of its open descriptor.
+bool Changed(const files::FileStatus& before, const files::FileStatus& after) {
+    const auto same = [](const files::FileTime& a, const files::FileTime& b) {
+        return a.seconds == b.seconds && a.nanoseconds == b.nanoseconds;
+    };
+    return before.size != after.size || !same(before.modified, after.modified) || !same(before.changed, after.changed);
+}
+
 LoadedTrace Loaded(LoadedTrace trace, Failure failure, int error = 0) {
     trace.image.reset();
     trace.failure = {failure, error};
@@ -149,9 +157,23 @@ LoadedTrace LoadTraceAt(const files::Folder& folder, std::string_view path, std:
         if (!trace.image) return Loaded(std::move(trace), Failure::NoMemory);
         trace.length = length;
 
+        // The status of the open file before its first byte and after its
+        // last: the times the output is given, and the proof that what was
+        // read is one state of the file, with the measured length.
+        files::InputFile file;
+        files::FileStatus before;
+        files::FileStatus after;
+        if (const int error = file.Open(folder, name); error != 0)
+            return Loaded(std::move(trace), Failure::NotReadWhole, error);
+        if (const int error = file.Status(&before); error != 0)
+            return Loaded(std::move(trace), Failure::NotReadWhole, error);
         std::int32_t got = 0;
-        const int readError = files::ReadFileAt(folder, name, trace.image.get(), length, &got);
+        const int readError = file.Read(trace.image.get(), length, &got);
+        if (const int error = file.Status(&after); error != 0)
+            return Loaded(std::move(trace), Failure::NotReadWhole, error);
+        if (before.size != length || Changed(before, after)) return Loaded(std::move(trace), Failure::Changed);
         if (got != length) return Loaded(std::move(trace), Failure::NotReadWhole, readError);
+        trace.modified = before.modified;
 
         const unsigned char* image = trace.image.get();
         if (!ParseTraceHeader(image, length, path, &trace.info)) return Loaded(std::move(trace), Failure::BadHeader);
@@ -162,7 +184,7 @@ LoadedTrace LoadTraceAt(const files::Folder& folder, std::string_view path, std:
 
         trace.outputPath = AsciiPathFor(path, outputDir);
         if (trace.outputPath.empty()) return Loaded(std::move(trace), Failure::BadName);
-        trace.permissions = status.permissions;
+        trace.permissions = before.permissions;
         return trace;
     } catch (...) {
         return Loaded(std::move(trace), Failure::NoMemory);
@@ -191,6 +213,9 @@ ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder&
                 return {Failure::NotCreated, error};
             if (const int error = file.Write(text.data(), text.size()); error != 0)
                 return {Failure::NotWritten, error};
+            // The trace's time, as it was when it was opened: a trace
+            // changed since then is newer than its .ASC, so -u takes it again.
+            if (const int error = file.SetModified(trace.modified); error != 0) return {Failure::NotWritten, error};
             if (Cancelled(cancelled)) return {Failure::Cancelled, 0};
             const bool unnamed = file.unnamed();
             // A new output is linked to its name first; the old entry is

@@ -120,6 +120,8 @@ def test_reals_are_the_single_precision_values(tmp_path):
 @pytest.mark.parametrize("case", ALL_TRACES, ids=lambda c: c.id)
 def test_convert_writes_what_dat2asc_writes(case, tmp_path):
     path = place(case, tmp_path / "in")
+    measured = 1_234_567_890_123_456_789  # the trace's modification time, which each .ASC carries
+    os.utime(path, ns=(measured, measured))
     expected = dat2asc_output(path, tmp_path / "dat2asc")
 
     into = tmp_path / "made" / "here"  # made when missing, as dat2asc -o does
@@ -130,6 +132,7 @@ def test_convert_writes_what_dat2asc_writes(case, tmp_path):
     beside = corvane_trace.convert(path)
     assert beside == corvane_trace.read(path).output_path
     assert pathlib.Path(beside).read_bytes() == expected
+    assert os.stat(written).st_mtime_ns == os.stat(beside).st_mtime_ns == measured
 
 
 def same_real(a, b):
