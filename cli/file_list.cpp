@@ -28,7 +28,12 @@ std::FILE* OpenList(const std::string& listPath) {
 bool ReadAll(std::FILE* file, std::string* text) {
     char buffer[65536];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, n);
+    // A short count is the end (or an error): reading on would wait on a
+    // terminal for a second end-of-file.
+    do {
+        n = std::fread(buffer, 1, sizeof buffer, file);
+        text->append(buffer, n);
+    } while (n == sizeof buffer);
     return std::ferror(file) == 0;
 }
 
@@ -62,4 +67,11 @@ FileListResult ReadFileList(const std::string& listPath, bool nulSeparated, std:
     }
     SplitFileList(text, nulSeparated, paths);
     return {};
+}
+
+std::string_view ListEntryProblem(std::string_view entry, std::string_view* shown) {
+    const std::size_t nul = entry.find('\0');
+    if (nul == std::string_view::npos) return {};
+    *shown = entry.substr(0, nul);
+    return "the list entry holds a NUL byte";
 }

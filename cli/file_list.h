@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct FileListResult {
@@ -18,4 +19,12 @@ struct FileListResult {
 void SplitFileList(const std::string& text, bool nulSeparated, std::vector<std::string>* paths);
 
 // Reads the list at listPath ("-": the standard input) whole and splits it.
+// A list read from a terminal ends at the first end-of-file (one Ctrl-D).
 FileListResult ReadFileList(const std::string& listPath, bool nulSeparated, std::vector<std::string>* paths);
+
+// Why an entry of a list is no path; empty when it is one. A line may hold
+// a NUL byte (with -0 none can), at which the system's calls would end the
+// path and so act on another file: such an entry is kept in the list, to
+// fail at its place before any file-system call, shown as *shown, the part
+// before that byte.
+std::string_view ListEntryProblem(std::string_view entry, std::string_view* shown);

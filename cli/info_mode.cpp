@@ -11,7 +11,7 @@ TraceInfoResult DescribeTrace(const TraceInput& input, const TraceChecks& checks
         input.folder ? LoadTraceAt(input.folder->Acquire(), AbsolutePath(input.given), input.outputDir, checks)
                      : LoadTrace(AbsolutePath(input.given), input.outputDir, checks);
     if (!trace.ok()) {
-        const Message& message = MessageOf(trace.failure.failure);
+        const Message message = DetailedMessageOf(trace.failure.failure);
         result.failure = trace.failure;
         const std::string reason = trace.failure.systemError != 0 ? SystemReason(trace.failure.systemError) : "";
         result.line = TraceFailureLine(input.given, message.text, message.caption, reason);

@@ -180,11 +180,13 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
     report.Finish(index, outcome, std::move(out), std::move(err));
 }
 
-// "dat2asc: PATH: Caption: Text (reason)\n"
+// "dat2asc: PATH: Caption: Text (reason)\n", or without "Caption: " for a
+// message that has none.
 std::string FailureLine(const std::string& given, const ConversionFailure& failure) {
-    const Message& message = MessageOf(failure.failure);
+    const Message message = DetailedMessageOf(failure.failure);
     std::string detail(message.caption);
-    detail.append(": ").append(message.text);
+    if (!detail.empty()) detail.append(": ");
+    detail.append(message.text);
     return ErrorLine(given, detail, failure.systemError);
 }
 

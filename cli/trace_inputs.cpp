@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "diagnostics.h"
+#include "file_list.h"
 #include "file_system.h"
 #include "trace_paths.h"
 
@@ -228,6 +229,11 @@ TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, boo
         outputDir.empty() ? nullptr : TreeFolder::Root(outputDir, TreeFolder::Role::Mirror);
     ParentFolders parentFolders(outputRoot);
     for (const std::string& argument : arguments) {
+        std::string_view shown;
+        if (const std::string_view problem = ListEntryProblem(argument, &shown); !problem.empty()) {
+            AddProblem(c, TraceInput::Kind::Failed, std::string(shown), std::string(problem), 0);
+            continue;
+        }
         std::error_code ignored;
         const bool isFolder = !argument.empty() && fs::is_directory(PathOf(argument), ignored);
         std::shared_ptr<TreeFolder> mirror = outputRoot;

@@ -1,10 +1,7 @@
 #include "update_check.h"
 
 #ifdef _WIN32
-#include <filesystem>
-#include <system_error>
-
-#include "trace_inputs.h"
+#include "trace_paths.h"
 #else
 #include <sys/stat.h>
 
@@ -14,14 +11,16 @@
 namespace {
 
 #ifdef _WIN32
-namespace fs = std::filesystem;
-
-// file_time_type keeps NTFS's 100 ns steps.
-bool ModificationTime(const std::string& path, bool mustBeRegular, fs::file_time_type* time) {
-    std::error_code error;
-    if (mustBeRegular && (!fs::is_regular_file(PathOf(path), error) || error)) return false;
-    *time = fs::last_write_time(PathOf(path), error);
-    return !error;
+// The library's status query, which keeps NTFS's 100 ns steps:
+// std::filesystem's last_write_time keeps whole seconds there, and a trace
+// written again within the second its .ASC's time was taken from would
+// count as up to date.
+bool ModificationTime(const std::string& path, bool mustBeRegular, files::FileTime* time) {
+    files::FileStatus status;
+    if (files::StatAt(files::OpenFolderOf(path), FileNameOf(path), true, &status) != 0) return false;
+    if (mustBeRegular && status.kind != files::EntryKind::Regular) return false;
+    *time = status.modified;
+    return true;
 }
 #else
 // One stat per file, links followed: st_mtim to the nanosecond.
@@ -39,17 +38,10 @@ bool ModificationTime(const std::string& path, bool mustBeRegular, files::FileTi
 
 bool OutputUpToDate(const std::string& input, const std::string& output) {
     if (input.empty() || output.empty()) return false;
-#ifdef _WIN32
-    fs::file_time_type outputTime;
-    fs::file_time_type inputTime;
-    return ModificationTime(output, true, &outputTime) && ModificationTime(input, false, &inputTime) &&
-           outputTime >= inputTime;
-#else
     files::FileTime outputTime;
     files::FileTime inputTime;
     return ModificationTime(output, true, &outputTime) && ModificationTime(input, false, &inputTime) &&
            files::NotOlder(outputTime, inputTime);
-#endif
 }
 
 bool OutputUpToDateAt(const files::Folder& folder, std::string_view name, const files::Folder& outputFolder,

@@ -193,6 +193,7 @@ AsciiParse ParseAsciiTrace(std::string_view text, AsciiTrace* trace, std::string
 
 int ReadWholeFile(std::string_view path, std::string* text) {
     try {
+        if (HoldsNul(path)) return EINVAL;
         const std::string_view name = FileNameOf(path);
         if (name.empty()) return ENOENT;
         const files::Folder folder = files::OpenFolderOf(path);

@@ -39,6 +39,14 @@ bool NameIn(std::string_view path, std::string_view* name) {
     return !path.empty();
 }
 
+// Whether the file changed between two statuses of its open descriptor.
+bool Changed(const files::FileStatus& before, const files::FileStatus& after) {
+    const auto same = [](const files::FileTime& a, const files::FileTime& b) {
+        return a.seconds == b.seconds && a.nanoseconds == b.nanoseconds;
+    };
+    return before.size != after.size || !same(before.modified, after.modified) || !same(before.changed, after.changed);
+}
+
 LoadedTrace Loaded(LoadedTrace trace, Failure failure, int error = 0) {
     trace.image.reset();
     trace.failure = {failure, error};
@@ -69,6 +77,7 @@ bool Convert(const files::Folder* inputFolder, std::string& path, const OutputPl
     try {
         if (Cancelled(observer.Cancelled)) return Conclude(observer, {Failure::Cancelled, 0}, failure);
         if (observer.ShowSource) observer.ShowSource(path);
+        if (HoldsNul(path)) return Conclude(observer, {Failure::LengthQuery, EINVAL}, failure);
 
         files::Folder ownFolder;
         if (inputFolder == nullptr)
@@ -85,6 +94,8 @@ bool Convert(const files::Folder* inputFolder, std::string& path, const OutputPl
         const files::Folder* target = inputFolder;
         if (output.open) {
             target = &output.open();
+        } else if (HoldsNul(output.dir)) {
+            return Conclude(observer, {Failure::NotCreated, EINVAL}, failure);
         } else if (!output.dir.empty()) {
             target = &OpenedFolder(output.dir, workspace ? &workspace->output : nullptr, &outputFolder);
         }
@@ -103,6 +114,10 @@ bool Convert(const files::Folder* inputFolder, std::string& path, const OutputPl
 std::int32_t GetTraceFileLength(const std::string& path, const ConversionObserver& observer) {
     files::FileStatus status;
     std::string_view name;
+    if (HoldsNul(path)) {
+        Conclude(observer, {Failure::LengthQuery, EINVAL}, nullptr);
+        return -1;
+    }
     const files::Folder folder = files::OpenFolderOf(path);
     const int error = NameIn(path, &name) ? files::StatAt(folder, name, true, &status) : ENOENT;
     if (error != 0) {
@@ -113,6 +128,7 @@ std::int32_t GetTraceFileLength(const std::string& path, const ConversionObserve
 }
 
 bool ReadTraceFile(unsigned char* image, const std::string& path, std::int32_t length) {
+    if (HoldsNul(path)) return false;
     std::int32_t got = 0;
     files::ReadFileAt(files::OpenFolderOf(path), FileNameOf(path), image, length, &got);
     return got == length;
@@ -120,6 +136,7 @@ bool ReadTraceFile(unsigned char* image, const std::string& path, std::int32_t l
 
 LoadedTrace LoadTrace(std::string_view path, std::string_view outputDir, const TraceChecks& checks) {
     try {
+        if (HoldsNul(path)) return Loaded(LoadedTrace{}, Failure::LengthQuery, EINVAL);
         return LoadTraceAt(files::OpenFolderOf(path), path, outputDir, checks);
     } catch (...) {
         return Loaded(LoadedTrace{}, Failure::NoMemory);
@@ -130,6 +147,7 @@ LoadedTrace LoadTraceAt(const files::Folder& folder, std::string_view path, std:
                         const TraceChecks& checks) {
     LoadedTrace trace;
     try {
+        if (HoldsNul(path)) return Loaded(std::move(trace), Failure::LengthQuery, EINVAL);
         std::string_view name;
         files::FileStatus status;
         const int queried = NameIn(path, &name) ? files::StatAt(folder, name, true, &status) : ENOENT;
@@ -142,9 +160,23 @@ LoadedTrace LoadTraceAt(const files::Folder& folder, std::string_view path, std:
         if (!trace.image) return Loaded(std::move(trace), Failure::NoMemory);
         trace.length = length;
 
+        // The status of the open file before its first byte and after its
+        // last: the times the output is given, and the proof that what was
+        // read is one state of the file, with the measured length.
+        files::InputFile file;
+        files::FileStatus before;
+        files::FileStatus after;
+        if (const int error = file.Open(folder, name); error != 0)
+            return Loaded(std::move(trace), Failure::NotReadWhole, error);
+        if (const int error = file.Status(&before); error != 0)
+            return Loaded(std::move(trace), Failure::NotReadWhole, error);
         std::int32_t got = 0;
-        const int readError = files::ReadFileAt(folder, name, trace.image.get(), length, &got);
+        const int readError = file.Read(trace.image.get(), length, &got);
+        if (const int error = file.Status(&after); error != 0)
+            return Loaded(std::move(trace), Failure::NotReadWhole, error);
+        if (before.size != length || Changed(before, after)) return Loaded(std::move(trace), Failure::Changed);
         if (got != length) return Loaded(std::move(trace), Failure::NotReadWhole, readError);
+        trace.modified = before.modified;
 
         const unsigned char* image = trace.image.get();
         if (!ParseTraceHeader(image, length, path, &trace.info)) return Loaded(std::move(trace), Failure::BadHeader);
@@ -157,7 +189,7 @@ LoadedTrace LoadTraceAt(const files::Folder& folder, std::string_view path, std:
         trace.outputPath = AsciiPathFor(path, outputDir);
         if (trace.outputPath.empty()) return Loaded(std::move(trace), Failure::BadName);
         if (checks.strict && trace.endsEarly()) return Loaded(std::move(trace), Failure::EndsEarly);
-        trace.permissions = status.permissions;
+        trace.permissions = before.permissions;
         return trace;
     } catch (...) {
         return Loaded(std::move(trace), Failure::NoMemory);
@@ -186,6 +218,9 @@ ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder&
                 return {Failure::NotCreated, error};
             if (const int error = file.Write(text.data(), text.size()); error != 0)
                 return {Failure::NotWritten, error};
+            // The trace's time, as it was when it was opened: a trace
+            // changed since then is newer than its .ASC, so -u takes it again.
+            if (const int error = file.SetModified(trace.modified); error != 0) return {Failure::NotWritten, error};
             if (Cancelled(cancelled)) return {Failure::Cancelled, 0};
             const bool unnamed = file.unnamed();
             // A new output is linked to its name first; the old entry is

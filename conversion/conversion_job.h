@@ -1,14 +1,17 @@
 // Converting one trace file into its ASCII trace file, with progress and
 // failures told to the caller through a ConversionObserver.
 //
-// A conversion checks, in this order, the file's length, that it is read
-// whole, its header (and that a header claiming samples says where they
+// A conversion checks, in this order, that the path holds no NUL byte, the
+// file's length, that it is read whole and did not change while it was
+// read, its header (and that a header claiming samples says where they
 // start), its name and, when asked to (TraceChecks), that the file holds
 // every sample its header gives; only then is the output made. The output
 // is written to a file that appears under its name only when complete,
 // replacing an old one in one step, so a failed or cancelled conversion
-// leaves the old .ASC as it was and nothing else. Nothing here throws: every failure, a failed
-// allocation included, is a Failure value.
+// leaves the old .ASC as it was and nothing else. It has the modification
+// time the trace had when it was opened, so a trace changed since is newer
+// than its .ASC. Nothing here throws: every failure, a failed allocation
+// included, is a Failure value.
 #pragma once
 
 #include <cstddef>
@@ -66,6 +69,7 @@ struct LoadedTrace {
     std::uint16_t dataOffset = 0;            // first sample byte in image
     std::string outputPath;                  // as AsciiPathFor gives it
     unsigned permissions = 0;                // the trace's permission bits
+    files::FileTime modified;                // its modification time when it was opened
     // The samples the image holds from dataOffset on, at most the
     // info.lWaveLength its header claims: those the .ASC has.
     std::size_t sampleCount = 0;

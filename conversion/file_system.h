@@ -108,6 +108,9 @@ struct FileStatus {
     std::uint64_t device = 0;  // with inode: which file it is
     std::uint64_t inode = 0;
     FileTime modified;
+    // The last change of the content or the status (POSIX: ctime; Windows:
+    // the change time, given by InputFile::Status only).
+    FileTime changed;
 };
 
 // Status of name in folder; with followLinks, of what a link leads to.
@@ -116,10 +119,35 @@ int StatAt(const Folder& folder, std::string_view name, bool followLinks, FileSt
 // Status of an open folder itself.
 int StatFolder(const Folder& folder, FileStatus* status);
 
-// Opens name in folder for reading (following links, never waiting for a
-// writer) and reads up to length bytes into buffer; *got says how many came.
-int ReadFileAt(const Folder& folder, std::string_view name, unsigned char* buffer, std::int32_t length,
-               std::int32_t* got);
+// A file open for reading, following links and never waiting for a writer.
+// Its status is asked of the open file, not of its name, so that it is the
+// status of what is read. Closed with the object.
+class InputFile {
+public:
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    int Open(const Folder& folder, std::string_view name);
+    int Status(FileStatus* status) const;
+    // Reads up to length bytes into buffer, going on where the last read
+    // ended; *got says how many came.
+    int Read(unsigned char* buffer, std::int32_t length, std::int32_t* got);
+
+private:
+    int descriptor_ = -1;
+};
+
+// Opens name in folder for reading and reads up to length bytes into
+// buffer; *got says how many came.
+inline int ReadFileAt(const Folder& folder, std::string_view name, unsigned char* buffer, std::int32_t length,
+                      std::int32_t* got) {
+    *got = 0;
+    InputFile file;
+    if (const int error = file.Open(folder, name); error != 0) return error;
+    return file.Read(buffer, length, got);
+}
 
 // Whether an old file name in folder may be replaced, decided without
 // opening it: 0 when there is none (*exists false) or when it may be
@@ -145,6 +173,9 @@ public:
     int Create(const Folder& folder, std::string_view target, unsigned permissions, bool allowUnnamed = true);
 
     int Write(const char* data, std::size_t size);
+
+    // Gives the file this modification time; called after the last Write.
+    int SetModified(const FileTime& time);
 
     // Puts the written file in place of target: a new name, or the old
     // entry replaced (targetExists). EXDEV comes back when an unnamed

@@ -54,6 +54,8 @@ void Fill(const struct stat& st, FileStatus* status) {
     status->inode = static_cast<std::uint64_t>(st.st_ino);
     status->modified.seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
     status->modified.nanoseconds = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
+    status->changed.seconds = static_cast<std::int64_t>(st.st_ctim.tv_sec);
+    status->changed.nanoseconds = static_cast<std::int32_t>(st.st_ctim.tv_nsec);
 }
 
 // A name for a temporary file beside target, within the longest name the
@@ -269,27 +271,41 @@ int StatFolder(const Folder& folder, FileStatus* status) {
     return 0;
 }
 
-int ReadFileAt(const Folder& folder, std::string_view name, unsigned char* buffer, std::int32_t length,
-               std::int32_t* got) {
-    *got = 0;
+InputFile::~InputFile() {
+    if (descriptor_ >= 0) close(descriptor_);
+}
+
+int InputFile::Open(const Folder& folder, std::string_view name) {
+    if (descriptor_ >= 0) close(descriptor_);
+    descriptor_ = -1;
     if (!folder.IsOpen()) return folder.error();
     // Non-blocking, so that a FIFO put in the file's place after the length
     // query gives a short read instead of waiting for a writer forever.
-    int fd;
     do {
-        fd = openat(folder.descriptor(), Name(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return errno;
-    int error = 0;
+        descriptor_ = openat(folder.descriptor(), Name(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (descriptor_ < 0 && errno == EINTR);
+    return descriptor_ < 0 ? errno : 0;
+}
+
+int InputFile::Status(FileStatus* status) const {
+    if (descriptor_ < 0) return EBADF;
+    struct stat st {};
+    if (fstat(descriptor_, &st) != 0) return errno;
+    Fill(st, status);
+    return 0;
+}
+
+int InputFile::Read(unsigned char* buffer, std::int32_t length, std::int32_t* got) {
+    *got = 0;
+    if (descriptor_ < 0) return EBADF;
     while (*got < length) {
-        const ssize_t n = read(fd, buffer + *got, static_cast<std::size_t>(length - *got));
+        const ssize_t n = read(descriptor_, buffer + *got, static_cast<std::size_t>(length - *got));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = errno;
-        if (n <= 0) break;
+        if (n < 0) return errno;
+        if (n == 0) break;
         *got += static_cast<std::int32_t>(n);
     }
-    close(fd);
-    return error;
+    return 0;
 }
 
 int CheckReplaceable(const Folder& folder, std::string_view name, bool* exists) {
@@ -349,6 +365,14 @@ int OutputFile::Create(const Folder& folder, std::string_view target, unsigned p
 int OutputFile::Write(const char* data, std::size_t size) {
     if (descriptor_ < 0) return EBADF;
     return WriteAll(descriptor_, data, size);
+}
+
+int OutputFile::SetModified(const FileTime& time) {
+    if (descriptor_ < 0) return EBADF;
+    // Only the modification time, the one -u compares; the access time
+    // stays that of the writing.
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(time.seconds), time.nanoseconds}};
+    return futimens(descriptor_, times) == 0 ? 0 : errno;
 }
 
 int OutputFile::Commit(bool targetExists, bool onlyNew) {

@@ -91,6 +91,26 @@ EntryKind KindOf(std::filesystem::file_type type) {
     }
 }
 
+// FileTime from Windows's 100 ns steps since 1601, and back.
+FileTime TimeOf(std::int64_t ticks) {
+    const auto steps = static_cast<std::uint64_t>(ticks);
+    return {static_cast<std::int64_t>(steps / 10000000u), static_cast<std::int32_t>(steps % 10000000u * 100u)};
+}
+
+FileTime TimeOf(const FILETIME& time) {
+    return TimeOf(static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                            time.dwLowDateTime));
+}
+
+FILETIME FileTimeOf(const FileTime& time) {
+    const std::uint64_t ticks = static_cast<std::uint64_t>(time.seconds) * 10000000u +
+                                static_cast<std::uint64_t>(time.nanoseconds) / 100u;
+    FILETIME result;
+    result.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+    result.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return result;
+}
+
 std::filesystem::path PathOf(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
@@ -198,10 +218,7 @@ int StatAt(const Folder& folder, std::string_view name, bool followLinks, FileSt
     // _stat64 keeps whole seconds only; the file's own record has 100 ns steps.
     WIN32_FILE_ATTRIBUTE_DATA data {};
     if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) != 0) {
-        const std::uint64_t ticks =
-            (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-        status->modified.seconds = static_cast<std::int64_t>(ticks / 10000000u);
-        status->modified.nanoseconds = static_cast<std::int32_t>(ticks % 10000000u * 100u);
+        status->modified = TimeOf(data.ftLastWriteTime);
     }
     return 0;
 }
@@ -212,21 +229,48 @@ int StatFolder(const Folder& folder, FileStatus* status) {
     return 0;
 }
 
-int ReadFileAt(const Folder& folder, std::string_view name, unsigned char* buffer, std::int32_t length,
-               std::int32_t* got) {
-    *got = 0;
+InputFile::~InputFile() {
+    if (descriptor_ >= 0) _close(descriptor_);
+}
+
+int InputFile::Open(const Folder& folder, std::string_view name) {
+    if (descriptor_ >= 0) _close(descriptor_);
+    descriptor_ = -1;
     if (!folder.IsOpen()) return folder.error();
-    const int fd = _open(Join(folder, name).c_str(), _O_RDONLY | _O_BINARY);
-    if (fd < 0) return errno;
-    int error = 0;
+    descriptor_ = _open(Join(folder, name).c_str(), _O_RDONLY | _O_BINARY);
+    return descriptor_ < 0 ? errno : 0;
+}
+
+int InputFile::Status(FileStatus* status) const {
+    if (descriptor_ < 0) return EBADF;
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_));
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (GetFileInformationByHandle(handle, &info) == 0) return ErrnoOf(GetLastError());
+    status->kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::Regular;
+    status->size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    status->permissions = 0666;
+    status->device = info.dwVolumeSerialNumber;
+    status->inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    status->modified = TimeOf(info.ftLastWriteTime);
+    // The change time (of the content or the attributes) is only in the
+    // basic information; where a file system has none, it stays 0.
+    FILE_BASIC_INFO basic {};
+    if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) != 0) {
+        status->changed = TimeOf(basic.ChangeTime.QuadPart);
+    }
+    return 0;
+}
+
+int InputFile::Read(unsigned char* buffer, std::int32_t length, std::int32_t* got) {
+    *got = 0;
+    if (descriptor_ < 0) return EBADF;
     while (*got < length) {
-        const int n = _read(fd, buffer + *got, static_cast<unsigned>(length - *got));
-        if (n < 0) error = errno;
-        if (n <= 0) break;
+        const int n = _read(descriptor_, buffer + *got, static_cast<unsigned>(length - *got));
+        if (n < 0) return errno;
+        if (n == 0) break;
         *got += n;
     }
-    _close(fd);
-    return error;
+    return 0;
 }
 
 int CheckReplaceable(const Folder& folder, std::string_view name, bool* exists) {
@@ -275,6 +319,15 @@ int OutputFile::Write(const char* data, std::size_t size) {
         data += n;
         size -= static_cast<std::size_t>(n);
     }
+    return 0;
+}
+
+int OutputFile::SetModified(const FileTime& time) {
+    if (descriptor_ < 0) return EBADF;
+    // Set on the handle after the last write, so that closing it keeps the time.
+    const FILETIME written = FileTimeOf(time);
+    if (SetFileTime(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_)), nullptr, nullptr, &written) == 0)
+        return ErrnoOf(GetLastError());
     return 0;
 }
 

@@ -12,6 +12,7 @@ enum class Failure {
     BadLength,     // 0 bytes, or more than kMaxTraceFileLength
     NoMemory,      // any allocation inside the conversion failed
     NotReadWhole,  // the file could not be opened, or fewer bytes came back
+    Changed,       // its size or a time differed between before and after the read
     BadHeader,     // no "|CF,1;|CT", or samples claimed with no data offset
     BadName,       // the file name does not end in ".DAT"
     NotCreated,    // the output file could not be created
@@ -33,6 +34,7 @@ inline constexpr Message kMessages[] = {
     {"File length too short or too long", "File Error"},
     {"Unable to allocate enough memory to read file", "Memory Error"},
     {"Error whilst reading file into memory", "File Read Error"},
+    {"Error whilst reading file into memory", "File Read Error"},
     {"The header of the selected file is incompatible with this program", "File Header Error"},
     {"Corvane trace files should use the .dat extension", "File Name Error"},
     {"Unable to open a new file", "File Error"},
@@ -48,6 +50,17 @@ constexpr const Message& MessageOf(Failure failure) { return kMessages[static_ca
 
 // Whether the failure is one that is shown to the user.
 constexpr bool HasMessage(Failure failure) { return !MessageOf(failure).text.empty(); }
+
+// The message of a front end that writes its own lines (dat2asc, the Python
+// module): that of kMessages, except where the table, fixed by the desktop
+// program, cannot tell one failure from another. A trace that changed while
+// it was read has a text of its own there and no caption.
+inline constexpr std::string_view kChangedWhileRead = "the file changed while it was read";
+
+constexpr Message DetailedMessageOf(Failure failure) {
+    if (failure == Failure::Changed) return Message{kChangedWhileRead, {}};
+    return MessageOf(failure);
+}
 
 // What went wrong, and the system's error number behind it (errno on POSIX;
 // 0 when the failure is not the system's, as a header that is not accepted).

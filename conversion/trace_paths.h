@@ -21,6 +21,11 @@ inline bool IsFolderSeparator(char c) {
     return false;
 }
 
+// Whether a path holds a NUL byte. The system's calls take a path only up
+// to that byte, so it would name another file: the job refuses such a path
+// before any call.
+inline bool HoldsNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
 // Where the file name of a path begins: just after its last folder
 // separator (or drive colon); 0 when it has none.
 std::size_t FileNameStart(std::string_view path);

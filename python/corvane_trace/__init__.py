@@ -26,7 +26,8 @@ class TraceError(ValueError):
     Attributes:
         text: the message, as dat2asc and the desktop program give it
             ("File length too short or too long").
-        caption: its caption ("File Error").
+        caption: its caption ("File Error"); empty for a failure that dat2asc
+            too prints without one ("the file changed while it was read").
         path: the path of the file, as given (str or bytes).
         errno: the system's error number of a file-system failure, else None.
     """
@@ -40,7 +41,7 @@ class TraceError(ValueError):
 
     def __str__(self):
         where = _os.fsdecode(self.path) if self.path is not None else "?"
-        message = f"{where}: {self.caption}: {self.text}"
+        message = f"{where}: {self.caption}: {self.text}" if self.caption else f"{where}: {self.text}"
         if self.errno:
             message += f" ({_os.strerror(self.errno)})"
         return message

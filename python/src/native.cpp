@@ -31,7 +31,7 @@ struct Problem {
 };
 
 Problem ProblemOf(const ConversionFailure& failure) {
-    const Message& message = MessageOf(failure.failure);
+    const Message message = DetailedMessageOf(failure.failure);
     return {message.text, message.caption, failure.systemError};
 }
 

@@ -106,9 +106,8 @@ TEST(Dat2ascUpdate, ConvertsOnlyWhenTheAscIsMissingOrOlder) {
             const std::string output = c.intoFolder ? "out/TR1A.ASC" : "in/TR1A.ASC";
             EXPECT_EQ(outcome.out, c.converted ? Converting(work.path(), "in/TR1A.DAT", output) : "in/TR1A.DAT: up to date\n");
             EXPECT_EQ(fixture::ReadFile(asc), c.converted ? expected : "an earlier .ASC");
-            if (!c.converted) {
-                EXPECT_EQ(fs::last_write_time(asc), traceTime + c.ascMinusTrace);
-            }
+            // A new .ASC carries its trace's time, to the nanosecond: the next run finds it up to date.
+            EXPECT_EQ(fs::last_write_time(asc), c.converted ? traceTime : traceTime + c.ascMinusTrace);
         }
     }
 }

@@ -396,6 +396,69 @@ TEST(ConvertTraceFile, KilledBeforeCommitLeavesNothing) {
     EXPECT_EQ(Others(dir, {"TR2A.DAT"}), std::vector<std::string>{});
 }
 
+// The system's calls end a path at a NUL byte: such a path would name
+// another file (the trace itself, for "TR2A.DAT\0.DAT", whose .ASC would
+// then be written over it). It is refused before any of them.
+TEST(ConvertTraceFile, RefusesAPathHoldingANulByte) {
+    TempDir dir;
+    fixture::WriteFile(dir / "TR2A.DAT", GoodTrace());
+    const std::string paths[] = {
+        (dir / "TR2A.DAT").string() + std::string("\0.DAT", 5),
+        (dir / "TR2A.DAT").string() + std::string("\0/TR2A.DAT", 10),
+    };
+    for (const std::string& given : paths) {
+        std::string path = given;
+        ConversionFailure failure;
+        EXPECT_FALSE(ConvertTraceFile(path, {}, {}, &failure));
+        EXPECT_EQ(failure.failure, Failure::LengthQuery);
+        EXPECT_EQ(failure.systemError, EINVAL);
+        const LoadedTrace trace = LoadTrace(given);
+        EXPECT_EQ(trace.failure.failure, Failure::LengthQuery);
+        EXPECT_EQ(trace.failure.systemError, EINVAL);
+    }
+    std::string path = (dir / "TR2A.DAT").string();
+    ConversionFailure failure;
+    EXPECT_FALSE(ConvertTraceFile(path, {}, std::string("out\0put", 7), &failure));
+    EXPECT_EQ(failure.failure, Failure::NotCreated);
+    EXPECT_EQ(failure.systemError, EINVAL);
+    EXPECT_EQ(fixture::ReadFile(dir / "TR2A.DAT"), fixture::ToString(GoodTrace()));
+    EXPECT_EQ(Others(dir, {"TR2A.DAT"}), std::vector<std::string>{});
+}
+
+// The .ASC carries the modification time its trace had when it was opened,
+// to the nanosecond, new or over an old one. A trace written over after its
+// read (here just before the output is put in place, where the job asks
+// Cancelled) is then newer than the .ASC made of what was read.
+TEST(ConvertTraceFile, OutputHasTheTimeTheTraceHadWhenItWasRead) {
+    constexpr timespec kMeasured = {1234567890, 123456789};
+    for (const bool oldOutput : {false, true}) {
+        SCOPED_TRACE(oldOutput ? "over an old .ASC" : "new");
+        TempDir dir;
+        const fs::path input = dir / "TR2A.DAT";
+        fixture::WriteFile(input, GoodTrace());
+        if (oldOutput) fixture::WriteFile(dir / "TR2A.ASC", fixture::ToBytes("old"));
+        const timespec times[2] = {kMeasured, kMeasured};
+        ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), times, 0), 0);
+        ConversionObserver observer;
+        int asked = 0;
+        observer.Cancelled = [&] {
+            if (++asked == 2) fixture::WriteFile(input, fixture::Trace(fixture::TraceHeader("VKT320", 6), Bytes(6, 9)));
+            return false;
+        };
+        std::string path = input.string();
+        ASSERT_TRUE(ConvertTraceFile(path, observer));
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(fixture::ReadFile(path), kGoodAscii);
+        struct stat output {};
+        struct stat trace {};
+        ASSERT_EQ(stat(path.c_str(), &output), 0);
+        ASSERT_EQ(stat(input.c_str(), &trace), 0);
+        EXPECT_EQ(output.st_mtim.tv_sec, kMeasured.tv_sec);
+        EXPECT_EQ(output.st_mtim.tv_nsec, kMeasured.tv_nsec);
+        EXPECT_GT(trace.st_mtim.tv_sec, kMeasured.tv_sec);
+    }
+}
+
 // LoadTrace runs every check up to the name and keeps what it read.
 TEST(LoadTrace, HoldsTheImageTheHeaderAndTheOutputPath) {
     TempDir dir;
@@ -679,10 +742,15 @@ TEST(OutputFile, NamedTemporaryWhenUnnamedIsNotOffered) {
         files::OutputFile file;
         ASSERT_EQ(file.Create(folder, std::string(255, 'L'), 0644, false), 0);  // its temporary fits too
         ASSERT_EQ(file.Write("abc", 3), 0);
+        ASSERT_EQ(file.SetModified({1234567890, 123456789}), 0);
         ASSERT_EQ(file.Commit(false), 0);
     }
     EXPECT_EQ(Others(dir, {}), std::vector<std::string>{std::string(255, 'L')});
     EXPECT_EQ(fixture::ReadFile(dir / std::string(255, 'L')), "abc");
+    struct stat written {};
+    ASSERT_EQ(stat((dir / std::string(255, 'L')).c_str(), &written), 0);
+    EXPECT_EQ(written.st_mtim.tv_sec, 1234567890);
+    EXPECT_EQ(written.st_mtim.tv_nsec, 123456789);
 }
 
 // The descriptors closed in a child before the call come back on the null

@@ -4,15 +4,22 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <grp.h>
+#include <poll.h>
 #include <string>
 #include <string_view>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -139,6 +146,72 @@ inline std::vector<std::string> Listing(const std::filesystem::path& folder) {
 }
 
 using fixture::ExpectedAscii;
+
+// Changes a file while a reader is inside its read: a fanotify permission
+// event (FAN_ACCESS_PERM) holds any process's read() of the file until it
+// is answered; the first is answered only once change has run, the others
+// at once. No timing is involved: the change lands after the reader opened
+// the file and before its first byte is read. Needs CAP_SYS_ADMIN; problem()
+// says why there is no watch.
+class ChangeOnFirstRead {
+public:
+    ChangeOnFirstRead(const std::filesystem::path& file, std::function<void()> change) : change_(std::move(change)) {
+        group_ = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+        if (group_ < 0) {
+            problem_ = std::string("no fanotify here: ") + std::strerror(errno);
+            return;
+        }
+        if (fanotify_mark(group_, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, file.c_str()) != 0 || pipe(stop_) != 0) {
+            problem_ = std::string("no permission events here: ") + std::strerror(errno);
+            return;
+        }
+        thread_ = std::thread([this] { Answer(); });
+    }
+    ~ChangeOnFirstRead() {
+        if (thread_.joinable()) {
+            if (write(stop_[1], "x", 1) != 1) std::abort();  // the thread would never end
+            thread_.join();
+        }
+        for (const int fd : {group_, stop_[0], stop_[1]}) {
+            if (fd >= 0) close(fd);  // any read still held goes on
+        }
+    }
+    ChangeOnFirstRead(const ChangeOnFirstRead&) = delete;
+    ChangeOnFirstRead& operator=(const ChangeOnFirstRead&) = delete;
+
+    const std::string& problem() const { return problem_; }
+    int changes() const { return changes_.load(); }
+
+private:
+    void Answer() {
+        for (;;) {
+            pollfd ready[2] = {{group_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            if (poll(ready, 2, -1) < 0 && errno != EINTR) return;
+            if (ready[1].revents != 0) return;
+            if (ready[0].revents == 0) continue;
+            alignas(fanotify_event_metadata) char buffer[4096];
+            const ssize_t n = read(group_, buffer, sizeof buffer);
+            if (n <= 0) continue;
+            const auto* event = reinterpret_cast<const fanotify_event_metadata*>(buffer);
+            for (ssize_t left = n; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                if (changes_.load() == 0) {
+                    change_();
+                    ++changes_;
+                }
+                const fanotify_response allow{event->fd, FAN_ALLOW};
+                if (write(group_, &allow, sizeof allow) != sizeof allow) std::abort();  // the reader would hang
+                if (event->fd >= 0) close(event->fd);
+            }
+        }
+    }
+
+    std::function<void()> change_;
+    int group_ = -1;
+    int stop_[2] = {-1, -1};
+    std::string problem_;
+    std::atomic<int> changes_{0};
+    std::thread thread_;
+};
 
 // A trace of byte samples counting up from first.
 inline fixture::Bytes CountingTrace(std::int32_t samples, unsigned first = 0) {

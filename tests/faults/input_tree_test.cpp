@@ -194,8 +194,51 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {{"elsewhere/results/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")},
                   {"elsewhere/results/sub", Folder()},
-                  {"elsewhere/results/sub/TR2A.ASC", AsciiFile(kTwo, "TR2A.DAT")}}}),
+                  {"elsewhere/results/sub/TR2A.ASC", AsciiFile(kTwo, "TR2A.DAT")}}},
+        // A line holding a NUL byte is no path: the system would stop at
+        // the NUL, and TR1A.DAT would be overwritten with its own .ASC.
+        TreeCase{"NulByteInAListEntry", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "TR1A.DAT", kOne);
+                     Put(root / "work" / "in\tx" / "TR2A.DAT", kTwo);
+                     Put(root / "work" / "TR3A.DAT", kOne);
+                     Put(root / "work" / "list", fixture::ToBytes(std::string("TR1A.DAT\0.DAT\nin\tx/TR2A.DAT\0\nTR3A.DAT\n", 38)));
+                 },
+                 {"-v", "--files-from", "list"},
+                 1,
+                 {"dat2asc: TR1A.DAT: the list entry holds a NUL byte",
+                  "dat2asc: 'in'$'\\t''x/TR2A.DAT': the list entry holds a NUL byte"},
+                 {{"work/TR3A.ASC", AsciiFile(kOne, "TR3A.DAT")}}}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A trace written over while dat2asc reads it fails, and its old .ASC
+// stays; to the next -u run the trace is newer than that .ASC, and it is
+// converted, the new .ASC carrying the trace's time.
+TEST(ChangedTrace, FailsAndTheNextUpdateConvertsIt) {
+    fixture::TempDir dir;
+    const fs::path work = dir / "work";
+    Put(work / "TR1A.DAT", kOne);
+    Put(work / "TR1A.ASC", fixture::ToBytes("an earlier .ASC"));
+    const fs::file_time_type measured = fs::last_write_time(work / "TR1A.DAT") - std::chrono::hours(1);
+    fs::last_write_time(work / "TR1A.DAT", measured);
+    fs::last_write_time(work / "TR1A.ASC", measured);
+    const fixture::Bytes full = faults::CountingTrace(40, 3);
+    {
+        const faults::ChangeOnFirstRead watch(work / "TR1A.DAT", [&] { fixture::WriteFile(work / "TR1A.DAT", full); });
+        if (!watch.problem().empty()) GTEST_SKIP() << watch.problem();
+        const faults::Dat2ascRun run = faults::RunDat2asc(work, {"-v", "TR1A.DAT"});
+        EXPECT_EQ(watch.changes(), 1);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "dat2asc: TR1A.DAT: the file changed while it was read\n");
+        EXPECT_EQ(fixture::ReadFile(work / "TR1A.ASC"), "an earlier .ASC");
+        EXPECT_EQ(faults::Listing(work), (std::vector<std::string>{"TR1A.ASC", "TR1A.DAT"}));
+    }
+    const faults::Dat2ascRun again = faults::RunDat2asc(work, {"-u", "TR1A.DAT"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(fixture::ReadFile(work / "TR1A.ASC"), faults::ExpectedAscii(full, "/TR1A.DAT"));
+    EXPECT_EQ(fs::last_write_time(work / "TR1A.ASC"), fs::last_write_time(work / "TR1A.DAT"));
+}
 
 // A folder of a -r walk swapped for a link while the run goes on: the run
 // never follows it. Either the folder that was scanned is used (its handle

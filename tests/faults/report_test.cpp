@@ -1,7 +1,7 @@
 // What dat2asc prints: one line per failure in input order with the
 // system's reason, names quoted where they could forge a line or drive the
 // terminal, -v lines with the absolute output path, and on a terminal a
-// summary at the end.
+// summary at the end; a list typed there ends at one Ctrl-D.
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -244,6 +244,30 @@ TEST(Report, TheProgressLineFitsTheTerminalAndFollowsAResize) {
     ASSERT_NE(narrow, stretches.end());
     EXPECT_EQ(firstAsWide(static_cast<std::size_t>(narrow - stretches.begin()), kNarrow), "(none)");
     EXPECT_EQ(*std::find_if(stretches.rbegin(), stretches.rend(), drawn), "dat2asc: 3000 o");
+}
+
+// A list typed at a terminal ends at the first end-of-file, as cat's input
+// does: one Ctrl-D on a line of its own.
+TEST(Report, AListFromATerminalEndsAtTheFirstEndOfFile) {
+    fixture::TempDir dir;
+    Make(dir.path(), {"TR1A.DAT", Content::Good});
+    faults::Dat2ascRun run;
+    run.workDir = dir.path();
+    run.arguments = {"-v", "--files-from", "-"};
+    run.onTerminal = true;
+    run.timeoutSeconds = 60;
+    bool typed = false;
+    run.watch = [&](pid_t, const std::string&, const std::function<void(char)>& type) {
+        if (!typed) {
+            for (const char key : std::string("TR1A.DAT\n\x04")) type(key);
+            typed = true;
+        }
+        return faults::Stdout::Read;
+    };
+    const faults::Finished finished = faults::RunDat2asc(run);
+    ASSERT_FALSE(finished.hung) << "still reading the list after one Ctrl-D";
+    EXPECT_EQ(faults::HowEnded(finished.status), "exit 0");
+    EXPECT_EQ(finished.out, "TR1A.DAT -> " + (dir / "TR1A.ASC").string() + "\n");
 }
 
 // --info stopped by its reader going away says how many it described.

@@ -2,12 +2,16 @@
 
 import ast
 import concurrent.futures
+import ctypes
 import errno
 import json
 import math
 import os
 import pathlib
+import select
+import struct
 import subprocess
+import threading
 
 import numpy
 import pytest
@@ -121,6 +125,8 @@ def test_reals_are_the_single_precision_values(tmp_path):
 @pytest.mark.parametrize("case", ALL_TRACES, ids=lambda c: c.id)
 def test_convert_writes_what_dat2asc_writes(case, tmp_path):
     path = place(case, tmp_path / "in")
+    measured = 1_234_567_890_123_456_789  # the trace's modification time, which each .ASC carries
+    os.utime(path, ns=(measured, measured))
     expected = dat2asc_output(path, tmp_path / "dat2asc")
 
     into = tmp_path / "made" / "here"  # made when missing, as dat2asc -o does
@@ -131,6 +137,7 @@ def test_convert_writes_what_dat2asc_writes(case, tmp_path):
     beside = corvane_trace.convert(path)
     assert beside == corvane_trace.read(path).output_path
     assert pathlib.Path(beside).read_bytes() == expected
+    assert os.stat(written).st_mtime_ns == os.stat(beside).st_mtime_ns == measured
 
 
 def same_real(a, b):
@@ -232,6 +239,65 @@ def test_strict_fails_only_a_trace_that_ends_early(case, tmp_path):
     assert not out.exists()
     with pytest.raises(TypeError):
         corvane_trace.read(path, True)  # strict only by name
+
+
+def change_on_first_read(path, change):
+    """Holds the first read() of the file by anyone with a fanotify permission
+    event, runs change, then lets every read go on; a thread does it, until
+    the returned stop() is called. No timing: the change lands inside the
+    read. Skips the test where the system gives no permission events."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    group = libc.fanotify_init(0x4 | 0x1, os.O_RDONLY)  # FAN_CLASS_CONTENT | FAN_CLOEXEC
+    if group < 0:
+        pytest.skip(f"no fanotify here: {os.strerror(ctypes.get_errno())}")
+    # FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD
+    if libc.fanotify_mark(group, 1, ctypes.c_uint64(0x20000), -100, os.fsencode(path)) != 0:
+        os.close(group)
+        pytest.skip(f"no permission events here: {os.strerror(ctypes.get_errno())}")
+    stop_read, stop_write = os.pipe()
+
+    def answer():
+        changed = False
+        while True:
+            ready, _, _ = select.select([group, stop_read], [], [])
+            if stop_read in ready:
+                return
+            events = os.read(group, 4096)
+            while events:
+                # struct fanotify_event_metadata: event_len, vers, reserved, metadata_len, mask, fd, pid
+                length, _, _, _, _, fd, _ = struct.unpack_from("=IBBHQii", events)
+                if not changed:
+                    change()
+                    changed = True
+                os.write(group, struct.pack("=iI", fd, 0x01))  # FAN_ALLOW
+                os.close(fd)
+                events = events[length:]
+
+    thread = threading.Thread(target=answer)
+    thread.start()
+
+    def stop():
+        os.write(stop_write, b"x")
+        thread.join()
+        for fd in (group, stop_read, stop_write):
+            os.close(fd)
+    return stop
+
+
+def test_a_trace_changed_while_it_is_read_raises_and_writes_nothing(tmp_path):
+    path = place(TRACES[0], tmp_path)
+    (tmp_path / "TR1A.ASC").write_bytes(b"an earlier .ASC")
+    stop = change_on_first_read(path, lambda: path.write_bytes(TRACES[0].image + b"more"))
+    try:
+        with pytest.raises(corvane_trace.TraceError) as error:
+            corvane_trace.convert(path)
+    finally:
+        stop()
+    assert (error.value.text, error.value.caption, error.value.errno) == ("the file changed while it was read", "",
+                                                                           None)
+    assert str(error.value) == f"{path}: the file changed while it was read"
+    assert (tmp_path / "TR1A.ASC").read_bytes() == b"an earlier .ASC"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["TR1A.ASC", "TR1A.DAT"]
 
 
 @pytest.mark.parametrize("block, output_dir, error_number", [

@@ -150,6 +150,29 @@ TEST(WindowsJob, ReplacesAnExistingAsciiFileWhole) {
     EXPECT_EQ(fixture::NamesIn(dir.path()), (std::vector<std::string>{"TR2A.ASC", "TR2A.DAT"}));
 }
 
+// The .ASC gets its trace's last-write time, to Windows's 100 ns step, new
+// or over an old one (set on the handle, so that closing it keeps the time).
+TEST(WindowsJob, AsciiFileHasTheTracesLastWriteTime) {
+    TempDir dir;
+    fixture::WriteFile(dir / "TR2A.DAT", AwkwardTrace());
+    constexpr std::uint64_t kMeasured = 130000000001234567;  // in 2012, not a whole second
+    const FILETIME measured{static_cast<DWORD>(kMeasured & 0xFFFFFFFFu), static_cast<DWORD>(kMeasured >> 32)};
+    const HANDLE trace = CreateFileA((dir / "TR2A.DAT").string().c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(trace, INVALID_HANDLE_VALUE);
+    ASSERT_NE(SetFileTime(trace, nullptr, nullptr, &measured), 0);
+    CloseHandle(trace);
+    for (int run = 0; run < 2; ++run) {
+        std::string path = (dir / "TR2A.DAT").string();
+        Recorder recorder;
+        ASSERT_TRUE(ConvertTraceFile(path, recorder.observer()));
+        WIN32_FILE_ATTRIBUTE_DATA written{};
+        ASSERT_NE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &written), 0);
+        EXPECT_EQ(written.ftLastWriteTime.dwLowDateTime, measured.dwLowDateTime) << "run " << run;
+        EXPECT_EQ(written.ftLastWriteTime.dwHighDateTime, measured.dwHighDateTime) << "run " << run;
+    }
+}
+
 // Even an administrator cannot write a read-only file on Windows.
 TEST(WindowsJob, ReadOnlyAsciiFileIsNotReplaced) {
     TempDir dir;
