@@ -129,7 +129,7 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
         observer.ShowTarget = [&](std::string_view target) {
             if (verbose) {
                 out.append(ShellEscaped(input.given)).append(" -> ");
-                out.append(ShellEscaped(LexicallyNormal(target))).append("\n");
+                out.append(ShellEscaped(TidyPath(target))).append("\n");
             }
         };
         observer.Cancelled = [] { return interruption::Requested(); };

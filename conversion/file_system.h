@@ -87,6 +87,24 @@ Folder OpenSubFolder(const Folder& parent, std::string_view name, bool followLin
 // anything: opening it tells what it is).
 int MakeSubFolder(const Folder& parent, std::string_view name);
 
+// Makes the folder at path and every missing folder above it, as
+// "mkdir -p" does: 0 when each is there now (as anything: opening it tells
+// what it is), else the reason the first call that failed gave.
+int MakeFolders(std::string_view path);
+
+// Which folder a path names, links followed: its device and inode (on
+// Windows the volume's serial number and the file index), so that two
+// spellings of one folder, through links or "..", compare equal.
+struct FolderIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+// The identity of the folder at path (empty: the current folder); ENOTDIR
+// when something else stands there.
+int IdentifyFolder(std::string_view path, FolderIdentity* identity);
+
 enum class EntryKind { Missing, Regular, Folder, Link, Other };
 
 // A modification time, to the nanosecond where the file system keeps it

@@ -47,6 +47,10 @@ constexpr const Message& MessageOf(Failure failure) { return kMessages[static_ca
 // Whether the failure is one that is shown to the user.
 constexpr bool HasMessage(Failure failure) { return !MessageOf(failure).text.empty(); }
 
+// What the front ends that make output folders (dat2asc -o, the Python
+// module's convert) say of one that cannot be made, before the reason.
+inline constexpr std::string_view kFolderNotMade = "the folder cannot be made";
+
 // What went wrong, and the system's error number behind it (errno on POSIX;
 // 0 when the failure is not the system's, as a header that is not accepted).
 struct ConversionFailure {

@@ -60,12 +60,56 @@ INSTANTIATE_TEST_SUITE_P(
                  {FailureLine("a/TR1A.DAT", kBadHeader),
                   "dat2asc: b/TR1A.DAT: same output as a/TR1A.DAT: out/TR1A.ASC"},
                  {}},
-        TreeCase{"SameFileNamedTwice", false, [](const fs::path& root) { Put(root / "work" / "d" / "TR1A.DAT", kOne); },
+        TreeCase{"SameFileNamedTwice", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "d" / "TR1A.DAT", kOne);
+                     fs::create_directories(root / "work" / "x");
+                 },
                  {"d/TR1A.DAT", "./d//TR1A.DAT", "x/../d/TR1A.DAT"},
                  1,
                  {"dat2asc: ./d//TR1A.DAT: same output as d/TR1A.DAT: d/TR1A.ASC",
                   "dat2asc: x/../d/TR1A.DAT: same output as d/TR1A.DAT: d/TR1A.ASC"},
                  {{"work/d/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}}},
+        // A ".." after a link leads to the link target's parent: another
+        // file than the one in the current folder, and -v names it.
+        TreeCase{"DotDotAfterALink", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "TR1A.DAT", kOne);
+                     Put(root / "real" / "TR1A.DAT", kTwo);
+                     fs::create_directories(root / "real" / "sub");
+                     fs::create_symlink("../real/sub", root / "work" / "link");
+                 },
+                 {"-v", "TR1A.DAT", "link/../TR1A.DAT"},
+                 0,
+                 {},
+                 {{"work/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}, {"real/TR1A.ASC", AsciiFile(kTwo, "TR1A.DAT")}},
+                 {"TR1A.DAT -> {root}/work/TR1A.ASC", "link/../TR1A.DAT -> {root}/work/link/../TR1A.ASC"}},
+        // Two names of one trace write two outputs, each beside its name.
+        TreeCase{"HardLinksAreTwoOutputs", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "d1" / "TR1A.DAT", kOne);
+                     fs::create_directories(root / "work" / "d2");
+                     fs::create_hard_link(root / "work" / "d1" / "TR1A.DAT", root / "work" / "d2" / "TR1A.DAT");
+                 },
+                 {"d1/TR1A.DAT", "d2/TR1A.DAT"},
+                 0,
+                 {},
+                 {{"work/d1/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}, {"work/d2/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}}},
+        // A folder below -o not made yet, mirrored from two folder arguments.
+        TreeCase{"NotYetMadeOutputFolderReachedTwice", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "day1" / "sub" / "TR1A.DAT", kOne);
+                     Put(root / "work" / "day2" / "sub" / "TR1A.DAT", kTwo);
+                     Put(root / "work" / "day2" / "sub" / "TR2A.DAT", kTwo);
+                 },
+                 {"-r", "-o", "new/merged", "day1", "day2"},
+                 1,
+                 {"dat2asc: day2/sub/TR1A.DAT: same output as day1/sub/TR1A.DAT: new/merged/sub/TR1A.ASC"},
+                 {{"work/new", Folder()},
+                  {"work/new/merged", Folder()},
+                  {"work/new/merged/sub", Folder()},
+                  {"work/new/merged/sub/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")},
+                  {"work/new/merged/sub/TR2A.ASC", AsciiFile(kTwo, "TR2A.DAT")}}},
         // A folder scanned twice, in two spellings, and one of its traces named.
         TreeCase{"SameFolderScannedTwice", false,
                  [](const fs::path& root) {
@@ -159,6 +203,38 @@ INSTANTIATE_TEST_SUITE_P(
                  {"dat2asc: in/file/TR3A.DAT: out/file: not a folder",
                   "dat2asc: in/sub/TR2A.DAT: out/sub: a link where a folder was, not followed"},
                  {{"work/out/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}}},
+        // The reason is the first failing call's: the folder's making.
+        TreeCase{"OutputFolderThatCannotBeMade", true,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "in" / "TR1A.DAT", kOne);
+                     fs::create_directories(root / "work" / "ro");
+                     chmod((root / "work" / "ro").c_str(), 0555);
+                 },
+                 {"-o", "ro/new", "in/TR1A.DAT"},
+                 1,
+                 {"dat2asc: in/TR1A.DAT: ro/new: the folder cannot be made (Permission denied)"},
+                 {}},
+        TreeCase{"MirroredFolderThatCannotBeMade", true,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "in" / "sub" / "TR1A.DAT", kOne);
+                     fs::create_directories(root / "work" / "out");
+                     chmod((root / "work" / "out").c_str(), 0555);
+                 },
+                 {"-r", "-o", "out", "in"},
+                 1,
+                 {"dat2asc: in/sub/TR1A.DAT: out/sub: the folder cannot be made (Permission denied)"},
+                 {}},
+        // A link to itself given as -o is followed, and the system says why
+        // that fails.
+        TreeCase{"OutputFolderALinkToItself", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "in" / "TR1A.DAT", kOne);
+                     fs::create_symlink("loopy", root / "work" / "loopy");
+                 },
+                 {"-o", "loopy", "in/TR1A.DAT"},
+                 1,
+                 {"dat2asc: in/TR1A.DAT: loopy: the folder cannot be opened (Too many levels of symbolic links)"},
+                 {}},
         TreeCase{"OutputFolderAndFolderArgumentLinksAreFollowed", false,
                  [](const fs::path& root) {
                      Put(root / "elsewhere" / "traces" / "TR1A.DAT", kOne);
