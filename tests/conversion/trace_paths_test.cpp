@@ -2,6 +2,7 @@
 // character's place, the output path and when two outputs are the same.
 #include "trace_paths.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -188,6 +189,15 @@ TEST(OutputKeyOf, SameFileSameKey) {
         const std::string b = root + std::string(c.b);
         EXPECT_EQ(OutputKeyOf(a) == OutputKeyOf(b), c.same) << a << " / " << b;
     }
+    // The identity is the system's: one folder in two spellings, not two.
+    files::FolderIdentity d1;
+    files::FolderIdentity other;
+    ASSERT_EQ(files::IdentifyFolder(root + "d1", &d1), 0);
+    ASSERT_EQ(files::IdentifyFolder(root + "x/../d1/", &other), 0);
+    EXPECT_EQ(other, d1);
+    ASSERT_EQ(files::IdentifyFolder(root + "d2", &other), 0);
+    EXPECT_NE(other, d1);
+    EXPECT_EQ(files::IdentifyFolder(root + "new", &other), ENOENT);
     // The name alone, added to a folder's key, gives the same key.
     EXPECT_EQ(OutputKeyIn(FolderKeyOf(root + "d1"), "TR1A.ASC"), OutputKeyOf(root + "d1/TR1A.ASC"));
 }
