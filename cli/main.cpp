@@ -188,6 +188,13 @@ void DescribeOne(const TraceInput& input, std::size_t index, BatchReport& report
         return;
     }
     if (FinishedAsNoted(input, index, report)) return;
+    // A scanned folder that cannot be had again says why, as in a conversion.
+    if (input.folder && !input.folder->Acquire().IsOpen()) {
+        const std::string problem = FolderProblem(input.folder->path(), input.folder->Acquire().error());
+        report.Finish(index, BatchReport::Outcome::Failed, TraceFailureLine(input.given, problem, ""),
+                      ErrorLine(input.given, problem));
+        return;
+    }
     TraceInfoResult result = DescribeTrace(input);
     const bool failed = result.failure.failure != Failure::None;
     std::string err = failed ? FailureLine(input.given, result.failure) : std::string();

@@ -259,6 +259,7 @@ struct SwapCase {
     int otherFolders;  // folders scanned before: beyond the handles kept, the folder is opened again
     int tracesEach;    // in each of them: enough to keep the run busy while the folder is swapped
     bool convertsTheScannedFolder;
+    bool info = false;  // --info: the folder's traces described, or failing, the same way
 };
 
 void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
@@ -278,18 +279,32 @@ TEST_P(SwappedFolder, IsNeverFollowed) {
     fs::create_directories(work / "out");
     const faults::TreeState evilBefore = faults::Tree(dir / "evil");
 
+    // The first output: an .ASC, or with --info the first lines written.
+    const fixture::TempDir capture;
+    fixture::WriteFile(capture / "o", {});
     const int events = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(events, 0);
-    ASSERT_GE(inotify_add_watch(events, (work / "out").c_str(), IN_CREATE | IN_MOVED_TO), 0);
-    const fixture::TempDir capture;
-    const pid_t child = faults::StartDat2asc(work, {"-q", "-j", "1", "-r", "-o", "out", "a", "z"}, false,
-                                             capture / "o", capture / "e");
-    // Stopped as soon as the first output appears, long before z/sub's turn.
+    ASSERT_GE(c.info ? inotify_add_watch(events, (capture / "o").c_str(), IN_MODIFY)
+                     : inotify_add_watch(events, (work / "out").c_str(), IN_CREATE | IN_MOVED_TO),
+              0);
+    const std::vector<std::string> arguments = c.info
+                                                   ? std::vector<std::string>{"-q", "-j", "1", "-r", "--info", "a", "z"}
+                                                   : std::vector<std::string>{"-q", "-j", "1", "-r", "-o", "out", "a", "z"};
+    const pid_t child = faults::StartDat2asc(work, arguments, false, capture / "o", capture / "e");
+    // Stopped as soon as the first output appears, long before z/sub's turn
+    // (with --info: the first change that leaves lines; the truncation as
+    // the program's standard output is opened leaves none).
     pollfd ready{events, POLLIN, 0};
-    const bool appeared = poll(&ready, 1, 60'000) == 1;
+    bool appeared = false;
+    while (!appeared && poll(&ready, 1, 60'000) == 1) {
+        char drained[4096];
+        if (read(events, drained, sizeof drained) < 0) break;
+        appeared = !c.info || fs::file_size(capture / "o") > 0;
+    }
     kill(child, SIGSTOP);
     close(events);
-    const bool early = !fs::exists(work / "out" / "sub");
+    const bool early = c.info ? fixture::ReadFile(capture / "o").find("z/sub/") == std::string::npos
+                              : !fs::exists(work / "out" / "sub");
     fs::rename(work / "z" / "sub", work / "z" / "sub.old");
     fs::create_symlink("../../evil", work / "z" / "sub");
     kill(child, SIGCONT);
@@ -299,6 +314,21 @@ TEST_P(SwappedFolder, IsNeverFollowed) {
 
     EXPECT_EQ(faults::Tree(dir / "evil"), evilBefore);
     const std::string err = fixture::ReadFile(capture / "e");
+    if (c.info) {
+        const std::vector<std::string> lines = faults::LinesOf(fixture::ReadFile(capture / "o"));
+        ASSERT_FALSE(lines.empty());
+        if (c.convertsTheScannedFolder) {
+            EXPECT_EQ(status, 0) << err;
+            EXPECT_EQ(err, "");
+            EXPECT_TRUE(lines.back().starts_with(R"({"input":"z/sub/TR2A.DAT","output":)")) << lines.back();
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(err, "dat2asc: z/sub/TR2A.DAT: z/sub: a link where a folder was, not followed\n");
+            EXPECT_EQ(lines.back(),
+                      R"({"input":"z/sub/TR2A.DAT","text":"z/sub: a link where a folder was, not followed","caption":""})");
+        }
+        return;
+    }
     if (c.convertsTheScannedFolder) {
         EXPECT_EQ(status, 0) << err;
         EXPECT_EQ(err, "");
@@ -311,7 +341,9 @@ TEST_P(SwappedFolder, IsNeverFollowed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SwappedFolder,
-                         testing::Values(SwapCase{"HandleKept", 2, 400, true}, SwapCase{"OpenedAgain", 80, 10, false}),
+                         testing::Values(SwapCase{"HandleKept", 2, 400, true}, SwapCase{"OpenedAgain", 80, 10, false},
+                                         SwapCase{"InfoHandleKept", 2, 400, true, true},
+                                         SwapCase{"InfoOpenedAgain", 80, 10, false, true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
