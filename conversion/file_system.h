@@ -20,10 +20,16 @@ namespace files {
 
 // The characters that end a folder part on this platform: "/" on POSIX
 // systems; "\", "/" and a drive's ":" on Windows.
+//
+// Whether ".." takes the component before it away by the text alone, as
+// Windows does to a path before any folder is looked at; on POSIX systems
+// it is the parent of the folder reached, a link's target's parent.
 #ifdef _WIN32
 inline constexpr std::string_view kFolderSeparators = "\\/:";
+inline constexpr bool kDotDotIsLexical = true;
 #else
 inline constexpr std::string_view kFolderSeparators = "/";
+inline constexpr bool kDotDotIsLexical = false;
 #endif
 
 // The text file names on this platform are compared by: the name itself
@@ -31,7 +37,7 @@ inline constexpr std::string_view kFolderSeparators = "/";
 std::string NameKey(std::string name);
 
 // path made absolute against the current folder, without resolving links;
-// path itself when that fails. Not yet lexically normal.
+// path itself when that fails. Not yet tidy (TidyPath).
 std::string AbsolutePath(std::string_view path);
 
 // The same against a current folder the caller asked for once

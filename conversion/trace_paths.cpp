@@ -78,8 +78,6 @@ std::string AsciiPathFor(std::string_view input, std::string_view outputDir) {
 }
 
 std::string TidyPath(std::string_view path) {
-    // Windows resolves "x\.." by the text alone; POSIX systems by the folders.
-    constexpr bool kDotDotIsLexical = files::kFolderSeparators.size() > 1;
     const std::size_t rootLength = RootLength(path);
     std::string root(path.substr(0, rootLength));
     if (!root.empty() && !IsFolderSeparator(':')) root = "/";  // "//x" is "/x" here
@@ -100,7 +98,7 @@ std::string TidyPath(std::string_view path) {
         const std::string_view part = path.substr(begin, end - begin);
         if (part.empty() || part == ".") {
             // dropped
-        } else if (part == ".." && kDotDotIsLexical && !parts.empty() && parts.back() != "..") {
+        } else if (part == ".." && files::kDotDotIsLexical && !parts.empty() && parts.back() != "..") {
             parts.pop_back();
         } else if (part == ".." && absolute && parts.empty()) {
             // above the root is the root
