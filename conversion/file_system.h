@@ -37,7 +37,7 @@ inline constexpr bool kDotDotIsLexical = false;
 std::string NameKey(std::string name);
 
 // path made absolute against the current folder, without resolving links;
-// path itself when that fails. Not yet tidy (TidyPath).
+// path itself when that fails. On POSIX systems not yet tidy (TidyPath).
 std::string AbsolutePath(std::string_view path);
 
 // The same against a current folder the caller asked for once
