@@ -144,7 +144,8 @@ TEST(OutputPathFor, AbsoluteAndTidy) {
 #else
     const std::string expected = here + "/out/TR1A.ASC";
 #endif
-    for (const std::string_view input : {"d1/TR1A.DAT", "./d1//TR1A.DAT"}) EXPECT_EQ(OutputPathFor(input, "out/."), expected);
+    for (const std::string_view input : {"d1/TR1A.DAT", "./d1//TR1A.DAT"})
+        EXPECT_EQ(OutputPathFor(input, "out/."), expected);
     EXPECT_EQ(OutputPathFor("notes.txt"), "");
 }
 

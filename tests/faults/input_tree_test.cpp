@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"d1/TR1A.DAT", "d2/TR1A.DAT"},
                  0,
                  {},
-                 {{"work/d1/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}, {"work/d2/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}}},
+                 {{"work/d1/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")},
+                  {"work/d2/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}}},
         // A folder below -o not made yet, mirrored from two folder arguments.
         TreeCase{"NotYetMadeOutputFolderReachedTwice", false,
                  [](const fs::path& root) {
@@ -287,9 +288,8 @@ TEST_P(SwappedFolder, IsNeverFollowed) {
     ASSERT_GE(c.info ? inotify_add_watch(events, (capture / "o").c_str(), IN_MODIFY)
                      : inotify_add_watch(events, (work / "out").c_str(), IN_CREATE | IN_MOVED_TO),
               0);
-    const std::vector<std::string> arguments = c.info
-                                                   ? std::vector<std::string>{"-q", "-j", "1", "-r", "--info", "a", "z"}
-                                                   : std::vector<std::string>{"-q", "-j", "1", "-r", "-o", "out", "a", "z"};
+    std::vector<std::string> arguments{"-q", "-j", "1", "-r", "-o", "out", "a", "z"};
+    if (c.info) arguments = {"-q", "-j", "1", "-r", "--info", "a", "z"};
     const pid_t child = faults::StartDat2asc(work, arguments, false, capture / "o", capture / "e");
     // Stopped as soon as the first output appears, long before z/sub's turn
     // (with --info: the first change that leaves lines; the truncation as
@@ -324,8 +324,8 @@ TEST_P(SwappedFolder, IsNeverFollowed) {
         } else {
             EXPECT_EQ(status, 1);
             EXPECT_EQ(err, "dat2asc: z/sub/TR2A.DAT: z/sub: a link where a folder was, not followed\n");
-            EXPECT_EQ(lines.back(),
-                      R"({"input":"z/sub/TR2A.DAT","text":"z/sub: a link where a folder was, not followed","caption":""})");
+            EXPECT_EQ(lines.back(), R"({"input":"z/sub/TR2A.DAT",)"
+                                    R"("text":"z/sub: a link where a folder was, not followed","caption":""})");
         }
         return;
     }

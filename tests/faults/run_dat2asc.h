@@ -208,7 +208,8 @@ inline void CheckTreeCase(const TreeCase& c) {
     EXPECT_EQ(errors, c.errors);
     std::vector<std::string> out = c.out;
     for (std::string& line : out) {
-        for (std::size_t at; (at = line.find("{root}")) != std::string::npos;) line.replace(at, 6, root.path().string());
+        for (std::size_t at; (at = line.find("{root}")) != std::string::npos;)
+            line.replace(at, 6, root.path().string());
     }
     EXPECT_EQ(LinesOf(run.out), out);
 
