@@ -2,8 +2,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 #include "resource_limits.h"
 #include "trace_inputs.h"
@@ -45,9 +43,12 @@ std::shared_ptr<TreeFolder> TreeFolder::Child(const std::shared_ptr<TreeFolder>&
 
 files::Folder TreeFolder::OpenFromParent(const files::Folder& parent) const {
     if (role_ == Role::Mirror) {
-        if (const int error = files::MakeSubFolder(parent, name_); error != 0) return files::Folder::Failed(error);
+        if (const int error = files::MakeSubFolder(parent, name_); error != 0)
+            return files::Folder::Failed(NotMade(error));
     }
-    return files::OpenSubFolder(parent, name_, false);
+    files::Folder folder = files::OpenSubFolder(parent, name_, false);
+    // Not followed, by choice: not the system's "too many levels of links".
+    return folder.error() == ELOOP ? files::Folder::Failed(kLinkNotFollowed) : std::move(folder);
 }
 
 bool TreeFolder::IsTheScannedFolder(const files::Folder& folder) const {
@@ -60,12 +61,9 @@ files::Folder TreeFolder::OpenAgain(const TreeFolder** failedAt) {
     files::Folder opened;
     *failedAt = this;
     if (!parent_) {
-        if (role_ == Role::Mirror) {
-            // The -o folder as given, made with its parents when missing.
-            std::error_code ignored;
-            std::filesystem::create_directories(PathOf(name_), ignored);
-        }
-        opened = files::OpenFolder(name_);
+        // The -o folder as given, made with its parents when missing.
+        const int notMade = role_ == Role::Mirror ? files::MakeFolders(name_) : 0;
+        opened = notMade != 0 ? files::Folder::Failed(NotMade(notMade)) : files::OpenFolder(name_);
     } else {
         const std::lock_guard lock(parent_->mutex_);
         if (parent_->handle_.IsOpen()) {

@@ -20,8 +20,16 @@
 
 #include "file_system.h"
 
-// The error of a folder that is there but is not the one the scan saw.
+// The errors of a folder that cannot be had beyond the system's own (which
+// all are positive): one that is there but is not the one the scan saw; a
+// link where a folder was, not followed; and a folder that could not be
+// made, with the reason of the call that failed (NotMade(errno)).
 inline constexpr int kOtherFolder = -1;
+inline constexpr int kLinkNotFollowed = -2;
+inline constexpr int kNotMadeBase = -1000;
+constexpr int NotMade(int error) { return kNotMadeBase - error; }
+constexpr bool IsNotMade(int error) { return error <= kNotMadeBase; }
+constexpr int WhyNotMade(int error) { return kNotMadeBase - error; }
 
 class TreeFolder {
 public:
@@ -54,8 +62,9 @@ public:
 
     // The open folder for one trace (made first, for a mirror), valid until
     // that trace's Release. When it cannot be had, a closed Folder whose
-    // error() says why: ELOOP or ENOTDIR when a link or a file now stands
-    // where the folder was, kOtherFolder when another folder does.
+    // error() says why: kLinkNotFollowed or ENOTDIR when a link or a file
+    // stands where the folder was, kOtherFolder when another folder does,
+    // NotMade(reason) when it could not be made.
     const files::Folder& Acquire();
     void Release();
     // After an Acquire that failed: the path of the folder that could not

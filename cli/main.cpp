@@ -134,7 +134,7 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
         observer.ShowTarget = [&](std::string_view target) {
             if (verbose) {
                 out.append(ShellEscaped(input.given)).append(" -> ");
-                out.append(ShellEscaped(LexicallyNormal(target))).append("\n");
+                out.append(ShellEscaped(TidyPath(target))).append("\n");
             }
         };
         observer.Cancelled = [] { return interruption::Requested(); };
@@ -201,6 +201,13 @@ void DescribeOne(const TraceInput& input, std::size_t index, const TraceChecks& 
         return;
     }
     if (FinishedAsNoted(input, index, report)) return;
+    // A scanned folder that cannot be had again says why, as in a conversion.
+    if (input.folder && !input.folder->Acquire().IsOpen()) {
+        const std::string problem = FolderProblem(input.folder->failedPath(), input.folder->Acquire().error());
+        report.Finish(index, BatchReport::Outcome::Failed, TraceFailureLine(input.given, problem, ""),
+                      ErrorLine(input.given, problem));
+        return;
+    }
     TraceInfoResult result = DescribeTrace(input, checks);
     const bool failed = result.failure.failure != Failure::None;
     std::string err = failed ? FailureLine(input.given, result.failure) : std::string();

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 #include <unordered_map>
 
 #include "diagnostics.h"
 #include "file_list.h"
 #include "file_system.h"
+#include "messages.h"
 #include "trace_paths.h"
 
 namespace fs = std::filesystem;
@@ -55,7 +55,7 @@ void ScanFolder(Collector& c, const std::shared_ptr<TreeFolder>& folder,
         folder->ScanDone();
         // A sub-folder swapped since its parent was listed says so; any
         // other folder that cannot be listed, why.
-        const bool swapped = error == ELOOP || error == ENOTDIR || error == kOtherFolder;
+        const bool swapped = error == kLinkNotFollowed || error == ENOTDIR || error == kOtherFolder;
         AddProblem(c, TraceInput::Kind::Failed, folder->path(),
                    swapped ? FolderProblem(folder->path(), error) : "the folder cannot be read", swapped ? 0 : error);
         return;
@@ -147,47 +147,51 @@ private:
 
 constexpr const char* kParentsRefused = "--parents takes no \"..\" in a path";
 
-// OutputPathOf for every input of a batch. The outputs of the traces a scan
-// found in one folder differ only in their names, and a scan lists them one
-// after another: the normalised folder part is made once per folder.
-class OutputPaths {
+// The output key (OutputKeyOf) of every input of a batch. The outputs of the
+// traces a scan found in one folder share their folder, and a scan lists
+// them one after another, as a list names the traces of one folder: the
+// folder's key is asked for once for each run of them.
+class OutputKeys {
 public:
     std::string Of(const TraceInput& input) {
-        if (!input.folder) return OutputPathOf(input);
-        if (!HasTraceExtension(input.given)) return {};
-        if (input.folder.get() == folder_ && input.outputFolder.get() == outputFolder_) {
-            const std::string_view name = FileNameOf(input.given);
-            std::string output;
-            output.reserve(prefix_.size() + name.size());
-            output.append(prefix_).append(name);
-            MakeAsciiName(output);
-            return output;
+        if (input.folder && input.folder.get() == folder_ && input.outputFolder.get() == outputFolder_) {
+            std::string name(FileNameOf(input.given));
+            if (!MakeAsciiName(name)) return {};
+            return OutputKeyIn(folderKey_, name);
         }
-        std::string output = OutputPathOf(input);
-        const bool known = !output.empty();
-        folder_ = known ? input.folder.get() : nullptr;
-        outputFolder_ = known ? input.outputFolder.get() : nullptr;
-        prefix_ = output.substr(0, FileNameStart(output));
-        return output;
+        const std::string output = AsciiPathFor(AbsolutePath(input.given), AbsolutePath(input.outputDir));
+        if (output.empty()) return output;
+        const std::size_t start = FileNameStart(output);
+        const std::string_view folder = std::string_view(output).substr(0, start);
+        if (!known_ || folder != folderPath_) {
+            folderKey_ = FolderKeyOf(folder);
+            folderPath_.assign(folder);
+            known_ = true;
+        }
+        folder_ = input.folder.get();
+        outputFolder_ = input.outputFolder.get();
+        return OutputKeyIn(folderKey_, std::string_view(output).substr(start));
     }
 
 private:
-    const TreeFolder* folder_ = nullptr;
+    bool known_ = false;
+    std::string folderPath_;
+    std::string folderKey_;
+    const TreeFolder* folder_ = nullptr;  // the scanned folders the key is for
     const TreeFolder* outputFolder_ = nullptr;
-    std::string prefix_;
 };
 
 // Later inputs writing the output of an earlier one fail, naming it.
 void MarkCollisions(TraceInputList* list) {
     std::unordered_map<std::string, std::size_t> firstWriter;
     firstWriter.reserve(list->inputs.size());
-    OutputPaths outputs;
+    OutputKeys outputs;
     for (std::size_t i = 0; i < list->inputs.size(); ++i) {
         TraceInput& input = list->inputs[i];
         if (input.kind != TraceInput::Kind::Trace) continue;
-        std::string output = outputs.Of(input);
-        if (output.empty()) continue;
-        const auto [first, isNew] = firstWriter.try_emplace(OutputPathKey(std::move(output)), i);
+        std::string key = outputs.Of(input);
+        if (key.empty()) continue;
+        const auto [first, isNew] = firstWriter.try_emplace(std::move(key), i);
         if (isNew) continue;
         const TraceInput& earlier = list->inputs[first->second];
         input.kind = TraceInput::Kind::Failed;
@@ -213,11 +217,14 @@ std::string AbsolutePath(const std::string& given) {
 }
 
 std::string FolderProblem(const std::string& path, int error) {
+    if (IsNotMade(error)) {
+        return ShellEscaped(path) + ": " + std::string(kFolderNotMade) + " (" + SystemReason(WhyNotMade(error)) + ")";
+    }
     switch (error) {
-        case ELOOP: return ShellEscaped(path) + ": a link where a folder was, not followed";
+        case kLinkNotFollowed: return ShellEscaped(path) + ": a link where a folder was, not followed";
         case ENOTDIR: return ShellEscaped(path) + ": not a folder";
         case kOtherFolder: return ShellEscaped(path) + ": another folder in place of the one found, not entered";
-        default: return ShellEscaped(path) + ": the folder cannot be opened (" + std::strerror(error) + ")";
+        default: return ShellEscaped(path) + ": the folder cannot be opened (" + SystemReason(error) + ")";
     }
 }
 

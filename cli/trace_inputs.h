@@ -43,8 +43,9 @@ struct TraceInputList {
 // traces of different sub-folders do not overwrite each other. With
 // parents too (--parents), each input's own folder path, as given, comes
 // first below outputDir: a file's folder part, a folder argument's whole
-// path. Of inputs whose outputs are the same file, the first converts and
-// each later one fails naming it.
+// path. Of inputs whose outputs are the same file (by OutputKeyOf: the same
+// name in the same folder), the first converts and each later one fails
+// naming it.
 TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, bool recursive,
                                   const std::string& outputDir, bool parents = false);
 
@@ -59,12 +60,12 @@ std::filesystem::path PathOf(const std::string& text);
 std::string AbsolutePath(const std::string& given);
 
 // Where the conversion of input writes its .ASC (OutputPathFor): absolute
-// and lexically normal, so that two inputs writing the same file compare
-// equal; empty when the name is refused (then nothing is written).
+// and tidy, the path printed; empty when the name is refused (then nothing
+// is written).
 std::string OutputPathOf(const TraceInput& input);
 
 // What an input's line says when the folder it is read from or written to
-// (at path) cannot be had: a link or a file where the folder was, another
-// folder in its place, or else that it cannot be opened and the system's
-// reason.
+// (at path) cannot be had (error as TreeFolder::Acquire gives it): a link
+// or a file where the folder was, another folder in its place, or else
+// that it cannot be made or opened and the system's reason.
 std::string FolderProblem(const std::string& path, int error);

@@ -20,10 +20,16 @@ namespace files {
 
 // The characters that end a folder part on this platform: "/" on POSIX
 // systems; "\", "/" and a drive's ":" on Windows.
+//
+// Whether ".." takes the component before it away by the text alone, as
+// Windows does to a path before any folder is looked at; on POSIX systems
+// it is the parent of the folder reached, a link's target's parent.
 #ifdef _WIN32
 inline constexpr std::string_view kFolderSeparators = "\\/:";
+inline constexpr bool kDotDotIsLexical = true;
 #else
 inline constexpr std::string_view kFolderSeparators = "/";
+inline constexpr bool kDotDotIsLexical = false;
 #endif
 
 // The text file names on this platform are compared by: the name itself
@@ -31,7 +37,7 @@ inline constexpr std::string_view kFolderSeparators = "/";
 std::string NameKey(std::string name);
 
 // path made absolute against the current folder, without resolving links;
-// path itself when that fails. Not yet lexically normal.
+// path itself when that fails. On POSIX systems not yet tidy (TidyPath).
 std::string AbsolutePath(std::string_view path);
 
 // The same against a current folder the caller asked for once
@@ -86,6 +92,24 @@ Folder OpenSubFolder(const Folder& parent, std::string_view name, bool followLin
 // Makes the folder name inside parent; 0 also when it exists already (as
 // anything: opening it tells what it is).
 int MakeSubFolder(const Folder& parent, std::string_view name);
+
+// Makes the folder at path and every missing folder above it, as
+// "mkdir -p" does: 0 when each is there now (as anything: opening it tells
+// what it is), else the reason the first call that failed gave.
+int MakeFolders(std::string_view path);
+
+// Which folder a path names, links followed: its device and inode (on
+// Windows the volume's serial number and the file index), so that two
+// spellings of one folder, through links or "..", compare equal.
+struct FolderIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+// The identity of the folder at path (empty: the current folder); ENOTDIR
+// when something else stands there.
+int IdentifyFolder(std::string_view path, FolderIdentity* identity);
 
 enum class EntryKind { Missing, Regular, Folder, Link, Other };
 

@@ -254,6 +254,27 @@ int MakeSubFolder(const Folder& parent, std::string_view name) {
     return errno;
 }
 
+int MakeFolders(std::string_view path) {
+    // Each folder from the top down, as mkdir -p does: one that is there
+    // already (EEXIST) is passed, any other refusal is the answer.
+    for (std::size_t end = 0; end < path.size();) {
+        end = path.find('/', end + 1);
+        if (end == std::string_view::npos) end = path.size();
+        if (path[end - 1] == '/') continue;  // the root, or a doubled separator
+        if (mkdir(std::string(path.substr(0, end)).c_str(), 0777) != 0 && errno != EEXIST) return errno;
+    }
+    return 0;
+}
+
+int IdentifyFolder(std::string_view path, FolderIdentity* identity) {
+    struct stat st {};
+    if (stat(Name(path).c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    identity->device = static_cast<std::uint64_t>(st.st_dev);
+    identity->index = static_cast<std::uint64_t>(st.st_ino);
+    return 0;
+}
+
 int StatAt(const Folder& folder, std::string_view name, bool followLinks, FileStatus* status) {
     if (!folder.IsOpen()) return folder.error();
     struct stat st {};

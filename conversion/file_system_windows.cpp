@@ -195,6 +195,43 @@ int MakeSubFolder(const Folder& parent, std::string_view name) {
     return error == ERROR_ALREADY_EXISTS ? 0 : ErrnoOf(error);
 }
 
+int MakeFolders(std::string_view path) {
+    // Each folder from the top down, as mkdir -p does: one that is there
+    // already is passed, any other refusal is the answer. A drive ("C:")
+    // is never made.
+    for (std::size_t end = 0; end < path.size();) {
+        end = path.find_first_of("\\/", end + 1);
+        if (end == std::string_view::npos) end = path.size();
+        const char last = path[end - 1];
+        if (last == '\\' || last == '/' || last == ':') continue;
+        const std::wstring folder = Wide(path.substr(0, end));
+        if (CreateDirectoryW(folder.c_str(), nullptr) != 0) continue;
+        const DWORD error = GetLastError();
+        // Refused, yet there already: passed (a drive's root refuses with
+        // access denied, a share's name with its own error).
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        if (error != ERROR_ALREADY_EXISTS && attributes == INVALID_FILE_ATTRIBUTES) return ErrnoOf(error);
+    }
+    return 0;
+}
+
+int IdentifyFolder(std::string_view path, FolderIdentity* identity) {
+    // A folder opens only with backup semantics; no access is asked for.
+    const HANDLE handle = CreateFileW(Wide(path.empty() ? std::string_view(".") : path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return ErrnoOf(GetLastError());
+    BY_HANDLE_FILE_INFORMATION information {};
+    const bool known = GetFileInformationByHandle(handle, &information) != 0;
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    if (!known) return ErrnoOf(error);
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ENOTDIR;
+    identity->device = information.dwVolumeSerialNumber;
+    identity->index = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    return 0;
+}
+
 int StatAt(const Folder& folder, std::string_view name, bool followLinks, FileStatus* status) {
     if (!folder.IsOpen()) return folder.error();
     const std::string path = Join(folder, name);

@@ -62,6 +62,10 @@ constexpr Message DetailedMessageOf(Failure failure) {
     return MessageOf(failure);
 }
 
+// What the front ends that make output folders (dat2asc -o, the Python
+// module's convert) say of one that cannot be made, before the reason.
+inline constexpr std::string_view kFolderNotMade = "the folder cannot be made";
+
 // What went wrong, and the system's error number behind it (errno on POSIX;
 // 0 when the failure is not the system's, as a header that is not accepted).
 struct ConversionFailure {

@@ -1,5 +1,7 @@
 #include "trace_paths.h"
 
+#include <charconv>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -75,7 +77,7 @@ std::string AsciiPathFor(std::string_view input, std::string_view outputDir) {
     return moved;
 }
 
-std::string LexicallyNormal(std::string_view path) {
+std::string TidyPath(std::string_view path) {
     const std::size_t rootLength = RootLength(path);
     std::string root(path.substr(0, rootLength));
     if (!root.empty() && !IsFolderSeparator(':')) root = "/";  // "//x" is "/x" here
@@ -96,9 +98,9 @@ std::string LexicallyNormal(std::string_view path) {
         const std::string_view part = path.substr(begin, end - begin);
         if (part.empty() || part == ".") {
             // dropped
-        } else if (part == ".." && !parts.empty() && parts.back() != "..") {
+        } else if (part == ".." && files::kDotDotIsLexical && !parts.empty() && parts.back() != "..") {
             parts.pop_back();
-        } else if (part == ".." && absolute) {
+        } else if (part == ".." && absolute && parts.empty()) {
             // above the root is the root
         } else {
             parts.push_back(part);
@@ -106,23 +108,58 @@ std::string LexicallyNormal(std::string_view path) {
         begin = end + 1;
     }
 
-    std::string normal = root;
+    std::string tidy = root;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) normal.push_back(separator);
-        normal.append(parts[i]);
+        if (i > 0) tidy.push_back(separator);
+        tidy.append(parts[i]);
     }
-    if (normal.empty()) normal = ".";
-    return normal;
+    if (tidy.empty()) tidy = ".";
+    return tidy;
 }
 
 std::string OutputPathFor(std::string_view input, std::string_view outputDir) {
     const std::string output = AsciiPathFor(input, outputDir);
     if (output.empty()) return output;
-    return LexicallyNormal(files::AbsolutePath(output));
+    return TidyPath(files::AbsolutePath(output));
 }
 
-std::string OutputPathKey(std::string outputPath) { return files::NameKey(std::move(outputPath)); }
+std::string FolderKeyOf(std::string_view folder) {
+    // Up from the folder to the first one that is there; what was passed
+    // on the way is the part not made yet.
+    std::vector<std::string_view> missing;
+    std::string_view existing = folder;
+    files::FolderIdentity identity;
+    const std::size_t rootLength = RootLength(folder);
+    while (files::IdentifyFolder(existing, &identity) != 0) {
+        std::size_t end = existing.size();
+        while (end > rootLength && IsFolderSeparator(existing[end - 1]) && !IsDriveColon(existing[end - 1])) --end;
+        if (end <= rootLength) {
+            identity = {};  // not even the root or the current folder: the path alone tells
+            break;
+        }
+        const std::size_t start = FileNameStart(existing.substr(0, end));
+        missing.push_back(existing.substr(start, end - start));
+        existing = existing.substr(0, start);
+    }
+    std::string key;
+    char number[24];
+    for (const std::uint64_t value : {identity.device, identity.index}) {
+        const auto written = std::to_chars(number, number + sizeof number, value);
+        key.append(number, written.ptr).push_back(':');
+    }
+    std::string rest;
+    for (auto part = missing.rbegin(); part != missing.rend(); ++part) rest.append(*part).push_back('/');
+    if (!rest.empty()) key.append(files::NameKey(TidyPath(rest))).push_back('/');
+    return key;
+}
 
-bool SameOutputPath(std::string_view a, std::string_view b) {
-    return OutputPathKey(std::string(a)) == OutputPathKey(std::string(b));
+std::string OutputKeyIn(std::string_view folderKey, std::string_view name) {
+    std::string key(folderKey);
+    key.append(files::NameKey(std::string(name)));
+    return key;
+}
+
+std::string OutputKeyOf(std::string_view outputPath) {
+    const std::size_t start = FileNameStart(outputPath);
+    return OutputKeyIn(FolderKeyOf(outputPath.substr(0, start)), outputPath.substr(start));
 }

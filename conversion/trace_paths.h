@@ -54,21 +54,31 @@ bool MakeAsciiName(std::string& path);
 // Empty when the name is refused.
 std::string AsciiPathFor(std::string_view input, std::string_view outputDir = {});
 
-// A path with "." and empty components dropped and each ".." taking the
-// component before it away (".." at the root stays at the root); no links
-// are resolved. Separators keep their own spelling; an empty or all-dots
-// relative path gives ".".
-std::string LexicallyNormal(std::string_view path);
+// A path as the system resolves it, written without "." and empty
+// components. A ".." stays on POSIX systems: the component before it may
+// be a link, whose target's parent is meant ("link/../T.ASC" is not
+// "T.ASC"), so only one at the root goes (it names the root). On Windows,
+// which takes "x\.." away lexically before any folder is looked at, it
+// takes the component before it away. No link is looked at. Separators
+// keep their own spelling; an empty or all-dots relative path gives ".".
+std::string TidyPath(std::string_view path);
 
 // Where the conversion of input writes, as an absolute path (taken against
-// the current folder) in lexically normal form: the same file gives the
-// same text, so two outputs are compared with SameOutputPath. Empty when
-// the name is refused.
+// the current folder) in tidy form (TidyPath): the path that -v and --info
+// print, which names the file written. Empty when the name is refused.
 std::string OutputPathFor(std::string_view input, std::string_view outputDir = {});
 
-// The text two output paths (from OutputPathFor) are compared by: itself,
-// or on Windows, whose file names ignore letter case, its upper case.
-std::string OutputPathKey(std::string outputPath);
-
-// Whether two output paths from OutputPathFor name the same file.
-bool SameOutputPath(std::string_view a, std::string_view b);
+// What tells two outputs apart: the identity of the folder (links and ".."
+// resolved by the system) and the name in it, so that two paths give the
+// same key exactly when they name one file. For a folder not made yet, the
+// identity of its nearest existing folder above it and the rest of the
+// path as written (in tidy form). Names are compared as the platform
+// compares them (on Windows in any letter case).
+//
+// The key of a folder (FolderKeyOf), to which an output's key adds its
+// name (OutputKeyIn): a batch whose outputs share folders asks the file
+// system once per folder.
+std::string FolderKeyOf(std::string_view folder);
+std::string OutputKeyIn(std::string_view folderKey, std::string_view name);
+// The key of an output path (as AsciiPathFor or OutputPathFor give it).
+std::string OutputKeyOf(std::string_view outputPath);

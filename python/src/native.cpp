@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -17,6 +16,7 @@
 #include "ascii_reader.h"
 #include "ascii_writer.h"
 #include "conversion_job.h"
+#include "file_system.h"
 #include "messages.h"
 #include "trace_header.h"
 
@@ -150,18 +150,21 @@ py::str Convert(const py::object& path, const py::object& outputDir, bool strict
     std::string target = FsEncode(given);
     const std::string folder = outputDir.is_none() ? std::string() : FsEncode(outputDir);
     ConversionFailure failure;
+    int notMade = 0;
     bool ok = false;
     {
         py::gil_scoped_release released;
         ConversionObserver observer;
         observer.ShowTarget = [&](std::string_view) {
             // As dat2asc does with -o: the folder is made once the trace has
-            // passed every check; one that cannot be made shows as the file
-            // not being created.
-            std::error_code ignored;
-            if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+            // passed every check.
+            if (!folder.empty()) notMade = files::MakeFolders(folder);
         };
         ok = ConvertTraceFile(target, observer, folder, &failure, nullptr, TraceChecks{strict});
+    }
+    if (!ok && notMade != 0) {
+        // The first call that failed tells why, not the output's opening after it.
+        Raise({kFolderNotMade, MessageOf(Failure::NotCreated).caption, notMade}, FsPath(outputDir));
     }
     if (!ok) Raise(ProblemOf(failure), given);
     return FsDecode(target);

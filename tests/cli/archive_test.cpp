@@ -112,6 +112,21 @@ TEST(Dat2ascUpdate, ConvertsOnlyWhenTheAscIsMissingOrOlder) {
     }
 }
 
+// A ".." after a link leads to the link target's parent: its .ASC is the one
+// compared, not the one in the current folder.
+TEST(Dat2ascUpdate, ComparesTheAscThatADotDotAfterALinkLeadsTo) {
+    const TempDir work;
+    Put(work / "real" / "TR1A.DAT", Trace(1));
+    fs::create_directories(work / "real" / "sub");
+    fs::create_symlink("real/sub", work / "link");
+    const Outcome first = Dat2asc(work.path(), {"-u", "-v", "link/../TR1A.DAT"});
+    EXPECT_EQ(first.out, "link/../TR1A.DAT -> " + (work / "link" / ".." / "TR1A.ASC").string() + "\n");
+    const Outcome again = Dat2asc(work.path(), {"-u", "-v", "link/../TR1A.DAT"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, "link/../TR1A.DAT: up to date\n");
+    EXPECT_FALSE(fs::exists(work / "TR1A.ASC"));
+}
+
 TEST(Dat2ascUpdate, AFailedEarlierRunIsTriedAgainAndAnUnchangedFolderIsLeftAlone) {
     const TempDir work;
     Put(work / "in" / "TR1A.DAT", Trace(1));

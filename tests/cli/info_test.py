@@ -225,6 +225,16 @@ def test_failures_and_paths(dat2asc, scratch):
           f"collision: {objects[1:]}")
     check(err == "dat2asc: ./TR1A.DAT: same output as TR1A.DAT: TR1A.ASC\n", f"collision: {err!r}")
 
+    # A ".." after a link leads to the link target's parent: another trace,
+    # whose output is named as the path that reaches it.
+    (work / "real" / "sub").mkdir(parents=True)
+    (work / "real" / "TR1A.DAT").write_bytes(good)
+    (work / "link").symlink_to("real/sub")
+    status, objects, err = info(dat2asc, work, "TR1A.DAT", "link/../TR1A.DAT")
+    check(status == 0 and err == "", f"link/..: {status} {err!r}")
+    check([obj["output"] for obj in objects] == [str(work / "TR1A.ASC"), str(work / "link/../TR1A.ASC")],
+          f"link/..: {[obj.get('output') for obj in objects]}")
+
     # Nothing is converted, so -u has nothing to compare and -v nothing to name.
     for option in ("-u", "-v"):
         run = subprocess.run([dat2asc, "--info", option, "TR1A.DAT"], cwd=work, capture_output=True)

@@ -2,12 +2,15 @@
 // character's place, the output path and when two outputs are the same.
 #include "trace_paths.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "file_system.h"
+#include "trace_fixture.h"
 
 namespace {
 
@@ -105,71 +108,99 @@ TEST(AsciiPathFor, BesideTheInputOrUnderTheSameNameInTheOutputFolder) {
     for (const auto& c : cases) EXPECT_EQ(AsciiPathFor(c.input, c.outputDir), c.output) << c.input;
 }
 
-TEST(LexicallyNormal, DropsDotsAndDoubledSeparatorsWithoutLookingAtTheDisk) {
+TEST(TidyPath, DropsDotsAndDoubledSeparatorsWithoutLookingAtTheDisk) {
     struct Case {
         std::string_view in;
         std::string_view out;
     } const cases[] = {
         {"/a/b/c", "/a/b/c"},
         {"/a/./b//c/", "/a/b/c"},
-        {"/a/b/../c", "/a/c"},
-        {"/a/../../c", "/c"},
         {"/..", "/"},
-        {"a/../..", ".."},
         {"./a", "a"},
         {".", "."},
         {"", "."},
         {"a/./", "a"},
 #ifdef _WIN32
-        {"C:\\a\\.\\b\\..\\c", "C:\\a\\c"},
+        {"C:\\a\\.\\b\\..\\c", "C:\\a\\c"},  // Windows itself takes "b\.." away
         {"C:\\..\\a", "C:\\a"},
         {"C:a\\..\\b", "C:b"},
+        {"a/../..", ".."},
 #else
         {"//a", "/a"},
-        {"/a\\b/../c", "/c"},  // "a\b" is one name
+        {"/a/b/../c", "/a/b/../c"},  // b may be a link: its target's parent is meant
+        {"/../a/./../b", "/a/../b"},
+        {"a/../..", "a/../.."},
+        {"/a\\b/./c", "/a\\b/c"},  // "a\b" is one name
 #endif
     };
-    for (const auto& c : cases) EXPECT_EQ(LexicallyNormal(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(TidyPath(c.in), c.out) << c.in;
 }
 
-// Inputs that write one file give equal output paths, and only those.
-TEST(OutputPathFor, SameFileSameTextAbsolute) {
+TEST(OutputPathFor, AbsoluteAndTidy) {
     const std::string here = files::AbsolutePath("");
     ASSERT_FALSE(here.empty());
-    const std::string absoluteInput = files::AbsolutePath("d1/TR1A.DAT");
+#ifdef _WIN32
+    const std::string expected = here + "\\out\\TR1A.ASC";
+#else
+    const std::string expected = here + "/out/TR1A.ASC";
+#endif
+    for (const std::string_view input : {"d1/TR1A.DAT", "./d1//TR1A.DAT"})
+        EXPECT_EQ(OutputPathFor(input, "out/."), expected);
+    EXPECT_EQ(OutputPathFor("notes.txt"), "");
+}
+
+// Two output paths have one key exactly when they name one file: the same
+// name in the same folder, the folder known by its identity, or for one
+// not made yet by its nearest existing folder and the rest of its path.
+TEST(OutputKeyOf, SameFileSameKey) {
+    const fixture::TempDir dir;
+    const std::string root = dir.path().string() + "/";
+    for (const char* folder : {"d1", "d2", "x", "real/sub"}) std::filesystem::create_directories(dir / folder);
+#ifndef _WIN32
+    std::filesystem::create_directory_symlink("real/sub", dir / "link");
+    std::filesystem::create_directory_symlink("d1", dir / "d1link");
+#endif
     struct Case {
         std::string_view a;
-        std::string_view aDir;
         std::string_view b;
-        std::string_view bDir;
         bool same;
     } const cases[] = {
-        {"d1/TR1A.DAT", "out", "d2/TR1A.DAT", "out", true},
-        {"d1/TR1A.DAT", "out", "d2/TR1A.DAT", "./out/", true},
-        {"d1/TR1A.DAT", "", "d1/./TR1A.DAT", "", true},
-        {"d1/TR1A.DAT", "", "x/../d1/TR1A.DAT", "", true},
-        {"d1/TR1A.DAT", "", "d2/TR1A.DAT", "", false},
-        {"d1/TR1A.DAT", "", absoluteInput, "", true},
-        {"shot.data1.DAT", "", "shot.data2.DAT", "", false},
+        {"d1/TR1A.ASC", "d1/./TR1A.ASC", true},
+        {"d1/TR1A.ASC", "x/../d1//TR1A.ASC", true},
+        {"d1/TR1A.ASC", "d2/TR1A.ASC", false},
+        {"d1/TR1A.ASC", "d1/TR2A.ASC", false},
+        {"new/sub/TR1A.ASC", "new/./sub//TR1A.ASC", true},  // not made yet: the same rest below the same folder
+        {"new/sub/TR1A.ASC", "new/other/TR1A.ASC", false},
+        {"d1/new/TR1A.ASC", "x/../d1/new/TR1A.ASC", true},
 #ifdef _WIN32
-        {"d1\\TR1A.DAT", "", "d1/TR1A.DAT", "", true},
-        {"D1\\tr1a.DAT", "", "d1\\TR1A.DAT", "", true},  // letter case does not count
-        {"d1/TR1A.DAT", "", "d1/TR1A.dat", "", true},
-        {"d1\\TR1A.DAT", "OUT", "d2\\TR1A.DAT", "out", true},
+        {"D1\\tr1a.ASC", "d1/TR1A.ASC", true},  // letter case does not count
+        {"NEW\\SUB\\tr1a.asc", "new/sub/TR1A.ASC", true},
 #else
-        {"a\\TR1A.DAT", "", "TR1A.DAT", "", false},  // two names in one folder
-        {"d1/TR1A.DAT", "", "d1/TR1A.dat", "", false},  // TR1A.ASC and TR1A.asc
-        {"d1/TR1A.DAT", "out", "d2/TR1A.DAT", "OUT", false},
+        {"d1/TR1A.ASC", "d1/TR1A.asc", false},
+        {"d1/a\\TR1A.ASC", "d1/TR1A.ASC", false},  // two names in one folder
+        {"new/TR1A.ASC", "NEW/TR1A.ASC", false},
+        {"link/../TR1A.ASC", "TR1A.ASC", false},  // link/.. is real
+        {"link/../TR1A.ASC", "real/TR1A.ASC", true},
+        {"d1link/TR1A.ASC", "d1/TR1A.ASC", true},
+        {"d1link/new/TR1A.ASC", "d1/new/TR1A.ASC", true},
 #endif
     };
     for (const auto& c : cases) {
-        const std::string a = OutputPathFor(c.a, c.aDir);
-        const std::string b = OutputPathFor(c.b, c.bDir);
-        EXPECT_EQ(SameOutputPath(a, b), c.same) << a << " / " << b;
-        EXPECT_EQ(a, LexicallyNormal(a));
-        EXPECT_EQ(a.substr(0, here.size()), here) << a;
+        const std::string a = root + std::string(c.a);
+        const std::string b = root + std::string(c.b);
+        EXPECT_EQ(OutputKeyOf(a) == OutputKeyOf(b), c.same) << a << " / " << b;
     }
-    EXPECT_EQ(OutputPathFor("notes.txt"), "");
+    // The identity is the system's: one folder in two spellings, not two.
+    files::FolderIdentity d1;
+    files::FolderIdentity other;
+    ASSERT_EQ(files::IdentifyFolder(root + "d1", &d1), 0);
+    ASSERT_EQ(files::IdentifyFolder(root + "x/../d1/", &other), 0);
+    EXPECT_EQ(other, d1);
+    ASSERT_EQ(files::IdentifyFolder(root + "d2", &other), 0);
+    EXPECT_NE(other, d1);
+    EXPECT_EQ(files::IdentifyFolder(root + "new", &other), ENOENT);
+    // The name alone, added to a folder's key, gives the same key.
+    EXPECT_EQ(OutputKeyIn(FolderKeyOf(root + "d1"), "TR1A.ASC"), OutputKeyOf(root + "d1/TR1A.ASC"));
 }
 
 }  // namespace

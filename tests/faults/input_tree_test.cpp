@@ -62,12 +62,57 @@ INSTANTIATE_TEST_SUITE_P(
                  {FailureLine("a/TR1A.DAT", kBadHeader),
                   "dat2asc: b/TR1A.DAT: same output as a/TR1A.DAT: out/TR1A.ASC"},
                  {}},
-        TreeCase{"SameFileNamedTwice", false, [](const fs::path& root) { Put(root / "work" / "d" / "TR1A.DAT", kOne); },
+        TreeCase{"SameFileNamedTwice", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "d" / "TR1A.DAT", kOne);
+                     fs::create_directories(root / "work" / "x");
+                 },
                  {"d/TR1A.DAT", "./d//TR1A.DAT", "x/../d/TR1A.DAT"},
                  1,
                  {"dat2asc: ./d//TR1A.DAT: same output as d/TR1A.DAT: d/TR1A.ASC",
                   "dat2asc: x/../d/TR1A.DAT: same output as d/TR1A.DAT: d/TR1A.ASC"},
                  {{"work/d/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}}},
+        // A ".." after a link leads to the link target's parent: another
+        // file than the one in the current folder, and -v names it.
+        TreeCase{"DotDotAfterALink", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "TR1A.DAT", kOne);
+                     Put(root / "real" / "TR1A.DAT", kTwo);
+                     fs::create_directories(root / "real" / "sub");
+                     fs::create_symlink("../real/sub", root / "work" / "link");
+                 },
+                 {"-v", "TR1A.DAT", "link/../TR1A.DAT"},
+                 0,
+                 {},
+                 {{"work/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}, {"real/TR1A.ASC", AsciiFile(kTwo, "TR1A.DAT")}},
+                 {"TR1A.DAT -> {root}/work/TR1A.ASC", "link/../TR1A.DAT -> {root}/work/link/../TR1A.ASC"}},
+        // Two names of one trace write two outputs, each beside its name.
+        TreeCase{"HardLinksAreTwoOutputs", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "d1" / "TR1A.DAT", kOne);
+                     fs::create_directories(root / "work" / "d2");
+                     fs::create_hard_link(root / "work" / "d1" / "TR1A.DAT", root / "work" / "d2" / "TR1A.DAT");
+                 },
+                 {"d1/TR1A.DAT", "d2/TR1A.DAT"},
+                 0,
+                 {},
+                 {{"work/d1/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")},
+                  {"work/d2/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}}},
+        // A folder below -o not made yet, mirrored from two folder arguments.
+        TreeCase{"NotYetMadeOutputFolderReachedTwice", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "day1" / "sub" / "TR1A.DAT", kOne);
+                     Put(root / "work" / "day2" / "sub" / "TR1A.DAT", kTwo);
+                     Put(root / "work" / "day2" / "sub" / "TR2A.DAT", kTwo);
+                 },
+                 {"-r", "-o", "new/merged", "day1", "day2"},
+                 1,
+                 {"dat2asc: day2/sub/TR1A.DAT: same output as day1/sub/TR1A.DAT: new/merged/sub/TR1A.ASC"},
+                 {{"work/new", Folder()},
+                  {"work/new/merged", Folder()},
+                  {"work/new/merged/sub", Folder()},
+                  {"work/new/merged/sub/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")},
+                  {"work/new/merged/sub/TR2A.ASC", AsciiFile(kTwo, "TR2A.DAT")}}},
         // A folder scanned twice, in two spellings, and one of its traces named.
         TreeCase{"SameFolderScannedTwice", false,
                  [](const fs::path& root) {
@@ -181,6 +226,38 @@ INSTANTIATE_TEST_SUITE_P(
                  {"dat2asc: in/file/TR3A.DAT: out/file: not a folder",
                   "dat2asc: in/sub/TR2A.DAT: out/sub: a link where a folder was, not followed"},
                  {{"work/out/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}}},
+        // The reason is the first failing call's: the folder's making.
+        TreeCase{"OutputFolderThatCannotBeMade", true,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "in" / "TR1A.DAT", kOne);
+                     fs::create_directories(root / "work" / "ro");
+                     chmod((root / "work" / "ro").c_str(), 0555);
+                 },
+                 {"-o", "ro/new", "in/TR1A.DAT"},
+                 1,
+                 {"dat2asc: in/TR1A.DAT: ro/new: the folder cannot be made (Permission denied)"},
+                 {}},
+        TreeCase{"MirroredFolderThatCannotBeMade", true,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "in" / "sub" / "TR1A.DAT", kOne);
+                     fs::create_directories(root / "work" / "out");
+                     chmod((root / "work" / "out").c_str(), 0555);
+                 },
+                 {"-r", "-o", "out", "in"},
+                 1,
+                 {"dat2asc: in/sub/TR1A.DAT: out/sub: the folder cannot be made (Permission denied)"},
+                 {}},
+        // A link to itself given as -o is followed, and the system says why
+        // that fails.
+        TreeCase{"OutputFolderALinkToItself", false,
+                 [](const fs::path& root) {
+                     Put(root / "work" / "in" / "TR1A.DAT", kOne);
+                     fs::create_symlink("loopy", root / "work" / "loopy");
+                 },
+                 {"-o", "loopy", "in/TR1A.DAT"},
+                 1,
+                 {"dat2asc: in/TR1A.DAT: loopy: the folder cannot be opened (Too many levels of symbolic links)"},
+                 {}},
         TreeCase{"OutputFolderAndFolderArgumentLinksAreFollowed", false,
                  [](const fs::path& root) {
                      Put(root / "elsewhere" / "traces" / "TR1A.DAT", kOne);
@@ -208,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {"dat2asc: TR1A.DAT: the list entry holds a NUL byte",
                   "dat2asc: 'in'$'\\t''x/TR2A.DAT': the list entry holds a NUL byte"},
-                 {{"work/TR3A.ASC", AsciiFile(kOne, "TR3A.DAT")}}}),
+                 {{"work/TR3A.ASC", AsciiFile(kOne, "TR3A.DAT")}},
+                 {"TR3A.DAT -> {root}/work/TR3A.ASC"}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // A trace written over while dat2asc reads it fails, and its old .ASC
@@ -248,6 +326,7 @@ struct SwapCase {
     int otherFolders;  // folders scanned before: beyond the handles kept, the folder is opened again
     int tracesEach;    // in each of them: enough to keep the run busy while the folder is swapped
     bool convertsTheScannedFolder;
+    bool info = false;  // --info: the folder's traces described, or failing, the same way
 };
 
 void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
@@ -267,18 +346,31 @@ TEST_P(SwappedFolder, IsNeverFollowed) {
     fs::create_directories(work / "out");
     const faults::TreeState evilBefore = faults::Tree(dir / "evil");
 
+    // The first output: an .ASC, or with --info the first lines written.
+    const fixture::TempDir capture;
+    fixture::WriteFile(capture / "o", {});
     const int events = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(events, 0);
-    ASSERT_GE(inotify_add_watch(events, (work / "out").c_str(), IN_CREATE | IN_MOVED_TO), 0);
-    const fixture::TempDir capture;
-    const pid_t child = faults::StartDat2asc(work, {"-q", "-j", "1", "-r", "-o", "out", "a", "z"}, false,
-                                             capture / "o", capture / "e");
-    // Stopped as soon as the first output appears, long before z/sub's turn.
+    ASSERT_GE(c.info ? inotify_add_watch(events, (capture / "o").c_str(), IN_MODIFY)
+                     : inotify_add_watch(events, (work / "out").c_str(), IN_CREATE | IN_MOVED_TO),
+              0);
+    std::vector<std::string> arguments{"-q", "-j", "1", "-r", "-o", "out", "a", "z"};
+    if (c.info) arguments = {"-q", "-j", "1", "-r", "--info", "a", "z"};
+    const pid_t child = faults::StartDat2asc(work, arguments, false, capture / "o", capture / "e");
+    // Stopped as soon as the first output appears, long before z/sub's turn
+    // (with --info: the first change that leaves lines; the truncation as
+    // the program's standard output is opened leaves none).
     pollfd ready{events, POLLIN, 0};
-    const bool appeared = poll(&ready, 1, 60'000) == 1;
+    bool appeared = false;
+    while (!appeared && poll(&ready, 1, 60'000) == 1) {
+        char drained[4096];
+        if (read(events, drained, sizeof drained) < 0) break;
+        appeared = !c.info || fs::file_size(capture / "o") > 0;
+    }
     kill(child, SIGSTOP);
     close(events);
-    const bool early = !fs::exists(work / "out" / "sub");
+    const bool early = c.info ? fixture::ReadFile(capture / "o").find("z/sub/") == std::string::npos
+                              : !fs::exists(work / "out" / "sub");
     fs::rename(work / "z" / "sub", work / "z" / "sub.old");
     fs::create_symlink("../../evil", work / "z" / "sub");
     kill(child, SIGCONT);
@@ -288,6 +380,21 @@ TEST_P(SwappedFolder, IsNeverFollowed) {
 
     EXPECT_EQ(faults::Tree(dir / "evil"), evilBefore);
     const std::string err = fixture::ReadFile(capture / "e");
+    if (c.info) {
+        const std::vector<std::string> lines = faults::LinesOf(fixture::ReadFile(capture / "o"));
+        ASSERT_FALSE(lines.empty());
+        if (c.convertsTheScannedFolder) {
+            EXPECT_EQ(status, 0) << err;
+            EXPECT_EQ(err, "");
+            EXPECT_TRUE(lines.back().starts_with(R"({"input":"z/sub/TR2A.DAT","output":)")) << lines.back();
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(err, "dat2asc: z/sub/TR2A.DAT: z/sub: a link where a folder was, not followed\n");
+            EXPECT_EQ(lines.back(), R"({"input":"z/sub/TR2A.DAT",)"
+                                    R"("text":"z/sub: a link where a folder was, not followed","caption":""})");
+        }
+        return;
+    }
     if (c.convertsTheScannedFolder) {
         EXPECT_EQ(status, 0) << err;
         EXPECT_EQ(err, "");
@@ -300,7 +407,9 @@ TEST_P(SwappedFolder, IsNeverFollowed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SwappedFolder,
-                         testing::Values(SwapCase{"HandleKept", 2, 400, true}, SwapCase{"OpenedAgain", 80, 10, false}),
+                         testing::Values(SwapCase{"HandleKept", 2, 400, true}, SwapCase{"OpenedAgain", 80, 10, false},
+                                         SwapCase{"InfoHandleKept", 2, 400, true, true},
+                                         SwapCase{"InfoOpenedAgain", 80, 10, false, true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 

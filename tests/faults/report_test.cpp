@@ -65,11 +65,11 @@ const Case kCases[] = {
      "",
      "dat2asc: z.DAT: " + kMissing + "\ndat2asc: in/TR2A.DAT: " + kBadHeader + "\ndat2asc: TR3A.DAT: " + kBadLength +
          "\ndat2asc: a.DAT: " + kMissing + "\n"},
-    {"-v: the output absolute and without . or ..",
+    {"-v: the output absolute and without ., a .. kept (out may be a link)",
      {{"in/TR1A.DAT", Content::Good}},
      {"-v", "-o", "./out/../out/.", "./in/./TR1A.DAT"},
      0,
-     "./in/./TR1A.DAT -> @/out/TR1A.ASC\n",
+     "./in/./TR1A.DAT -> @/out/../out/TR1A.ASC\n",
      ""},
     {"-v: both paths quoted",
      {{"in/TR1A\tx.DAT", Content::Good}},

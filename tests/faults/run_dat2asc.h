@@ -169,8 +169,8 @@ inline std::string FailureLine(std::string_view path, std::string_view detail, i
 
 // One case of a table of dat2asc runs: a tree made under root (the run's
 // folder is root/work), the arguments, and what must come out: the exit
-// status, the error lines in order, and every entry of the whole tree that
-// changed (the rest must be as it was).
+// status, the error lines in order, every entry of the whole tree that
+// changed (the rest must be as it was), and the output lines.
 struct TreeCase {
     const char* name;
     bool asNobody;
@@ -181,6 +181,8 @@ struct TreeCase {
     // Path below root -> its state afterwards (as TreeState records it);
     // "" for an entry that must be gone.
     std::map<std::string, std::string> changed;
+    // The lines on the standard output, "{root}" standing for root's path.
+    std::vector<std::string> out = {};
 };
 
 inline void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.name; }
@@ -204,6 +206,12 @@ inline void CheckTreeCase(const TreeCase& c) {
     EXPECT_EQ(run.status, c.status);
     const std::vector<std::string> errors = LinesOf(run.err);
     EXPECT_EQ(errors, c.errors);
+    std::vector<std::string> out = c.out;
+    for (std::string& line : out) {
+        for (std::size_t at; (at = line.find("{root}")) != std::string::npos;)
+            line.replace(at, 6, root.path().string());
+    }
+    EXPECT_EQ(LinesOf(run.out), out);
 
     TreeState expected = before;
     for (const auto& [name, state] : c.changed) {

@@ -9,8 +9,10 @@ import math
 import os
 import pathlib
 import select
+import shutil
 import struct
 import subprocess
+import tempfile
 import threading
 
 import numpy
@@ -300,19 +302,71 @@ def test_a_trace_changed_while_it_is_read_raises_and_writes_nothing(tmp_path):
     assert sorted(p.name for p in tmp_path.iterdir()) == ["TR1A.ASC", "TR1A.DAT"]
 
 
-@pytest.mark.parametrize("block, output_dir, error_number", [
-    (lambda d: (d / "TR1A.ASC").mkdir(), None, errno.EISDIR),
-    (lambda d: (d / "file").write_bytes(b""), "file/out", errno.ENOTDIR),
-], ids=["folder-named-like-the-output", "output-folder-under-a-file"])
-def test_output_that_cannot_be_created(block, output_dir, error_number, tmp_path):
+def test_output_that_cannot_be_created(tmp_path):
     path = place(TRACES[0], tmp_path)
-    block(tmp_path)
+    (tmp_path / "TR1A.ASC").mkdir()
     before = sorted(p.name for p in tmp_path.iterdir())
     with pytest.raises(corvane_trace.TraceError) as error:
-        corvane_trace.convert(path, output_dir=output_dir and tmp_path / output_dir)
-    assert (error.value.text, error.value.caption) == ("Unable to open a new file", "File Error")
-    assert error.value.errno == error_number
+        corvane_trace.convert(path)
+    assert (error.value.text, error.value.caption, error.value.errno) == (
+        "Unable to open a new file", "File Error", errno.EISDIR)
     assert sorted(p.name for p in tmp_path.iterdir()) == before
+
+
+@pytest.fixture
+def open_tmp_path():
+    """A temporary folder that every user may enter (pytest's own is closed to nobody)."""
+    folder = pathlib.Path(tempfile.mkdtemp())
+    folder.chmod(0o755)
+    yield folder
+    shutil.rmtree(folder)
+
+
+def as_nobody(step):
+    """step() in a child process that became the user nobody (from root), its result or exception back by repr."""
+    reading, writing = os.pipe()
+    child = os.fork()
+    if child == 0:
+        try:
+            os.close(reading)
+            if os.geteuid() == 0:
+                os.setgroups([])
+                os.setgid(65534)
+                os.setuid(65534)
+            try:
+                result = repr(step())
+            except Exception as caught:  # the child reports whatever happens
+                result = repr(caught)
+            os.write(writing, result.encode())
+        finally:
+            os._exit(0)
+    os.close(writing)
+    with os.fdopen(reading, "rb") as pipe:
+        text = pipe.read().decode()
+    os.waitpid(child, 0)
+    return text
+
+
+# The reason is the first failing call's: the making of a folder, named.
+@pytest.mark.parametrize("block, output_dir, error_number", [
+    (lambda d: (d / "file").write_bytes(b""), "file/out", errno.ENOTDIR),
+    (lambda d: (d / "ro").mkdir(mode=0o555), "ro/new/deeper", errno.EACCES),
+], ids=["under-a-file", "in-a-read-only-folder"])
+def test_output_folder_that_cannot_be_made(block, output_dir, error_number, open_tmp_path):
+    tmp_path = open_tmp_path
+    path = place(TRACES[0], tmp_path)
+    block(tmp_path)
+    before = sorted(str(p) for p in tmp_path.rglob("*"))
+
+    def convert():
+        try:
+            corvane_trace.convert(path, output_dir=str(tmp_path / output_dir))
+        except corvane_trace.TraceError as error:
+            return error.text, error.caption, error.errno, error.path, str(error)
+    assert as_nobody(convert) == repr((
+        "the folder cannot be made", "File Error", error_number, str(tmp_path / output_dir),
+        f"{tmp_path / output_dir}: File Error: the folder cannot be made ({os.strerror(error_number)})"))
+    assert sorted(str(p) for p in tmp_path.rglob("*")) == before
 
 
 # An .ASC file as this program writes it, less its samples.
