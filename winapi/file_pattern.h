@@ -1,5 +1,5 @@
 // File name patterns of the Open dialog's filters, matched as Windows does:
-// "*.DAT;*.TRC" is a list, letter case does not matter, and "*.*" matches
+// "*.TXT;*.LOG" is a list, letter case does not matter, and "*.*" matches
 // every name, with or without a dot.
 #pragma once
 

@@ -34,6 +34,7 @@ void WindowSystem::Reset() {
     classes_.clear();
     windows_.clear();
     queue_.clear();
+    resources = {};
     quitPosted = false;
     quitCode = 0;
 }
@@ -107,8 +108,8 @@ bool TakeMessage(MSG* msg, HWND hwnd, UINT low, UINT high, bool remove) {
     return false;
 }
 
-const resources::DialogTemplate* FindDialogTemplate(const std::string& name) {
-    for (const auto& dialog : resources::Dialogs())
+const DialogTemplate* FindDialogTemplate(const std::string& name) {
+    for (const auto& dialog : WindowSystem::Get().resources.dialogs)
         if (UpperCase(dialog.name) == name) return &dialog;
     return nullptr;
 }
@@ -253,7 +254,7 @@ int WINAPI SetBkMode(HDC hdc, int mode) {
 
 int WINAPI LoadString(HINSTANCE, UINT uID, LPSTR lpBuffer, int cchBufferMax) {
     if (!lpBuffer || cchBufferMax <= 0) return 0;
-    for (const auto& entry : resources::Strings())
+    for (const auto& entry : WindowSystem::Get().resources.strings)
         if (entry.id == uID) return winapi::CopyText(entry.text, lpBuffer, cchBufferMax);
     lpBuffer[0] = '\0';
     return 0;
@@ -261,13 +262,14 @@ int WINAPI LoadString(HINSTANCE, UINT uID, LPSTR lpBuffer, int cchBufferMax) {
 
 HICON WINAPI LoadIcon(HINSTANCE, LPCSTR lpIconName) {
     if (!lpIconName) return nullptr;
-    static std::map<std::string, std::unique_ptr<winapi::IconHandle>> loaded;
+    // One handle for each icon of the tables, whatever tables come later.
+    static std::map<const winapi::IconResource*, std::unique_ptr<winapi::IconHandle>> loaded;
     const std::string name = winapi::ResourceName(lpIconName);
-    if (auto found = loaded.find(name); found != loaded.end()) return reinterpret_cast<HICON>(found->second.get());
-    for (const auto& icon : resources::Icons()) {
+    for (const auto& icon : WindowSystem::Get().resources.icons) {
         if (winapi::UpperCase(icon.name) != name) continue;
-        auto handle = std::make_unique<winapi::IconHandle>(winapi::IconHandle{icon.ico});
-        return reinterpret_cast<HICON>((loaded[name] = std::move(handle)).get());
+        auto& handle = loaded[&icon];
+        if (!handle) handle = std::make_unique<winapi::IconHandle>(winapi::IconHandle{icon.ico});
+        return reinterpret_cast<HICON>(handle.get());
     }
     return nullptr;
 }
@@ -280,6 +282,8 @@ HCURSOR WINAPI LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName) {
 }
 
 namespace winapi {
+void UseResources(const ResourceTables& tables) { WindowSystem::Get().resources = tables; }
+
 std::span<const unsigned char> IconFileOf(HICON icon) {
     return icon ? reinterpret_cast<const IconHandle*>(icon)->ico : std::span<const unsigned char>{};
 }
@@ -287,7 +291,7 @@ std::span<const unsigned char> IconFileOf(HICON icon) {
 
 HWND WINAPI CreateDialog(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc) {
     if (!lpTemplateName || !lpDialogFunc) return nullptr;
-    const resources::DialogTemplate* dialog = winapi::FindDialogTemplate(winapi::ResourceName(lpTemplateName));
+    const winapi::DialogTemplate* dialog = winapi::FindDialogTemplate(winapi::ResourceName(lpTemplateName));
     if (!dialog) return nullptr;
     WindowSystem& system = WindowSystem::Get();
     if (hWndParent && !system.Find(hWndParent)) return nullptr;

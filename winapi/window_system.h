@@ -29,7 +29,7 @@ struct Control {
 struct Window {
     HWND handle = nullptr;
     std::string className;             // for windows of a registered class
-    const resources::DialogTemplate* dialog = nullptr;  // for dialogs
+    const DialogTemplate* dialog = nullptr;  // for dialogs
     WNDPROC wndProc = nullptr;
     DLGPROC dlgProc = nullptr;
     HWND owner = nullptr;
@@ -52,7 +52,8 @@ class WindowSystem {
 public:
     static WindowSystem& Get();
 
-    // Forgets every class, window and message (tests start afresh).
+    // Forgets every class, window, message and the resources (tests start
+    // afresh).
     void Reset();
 
     Window* Find(HWND handle);
@@ -64,6 +65,7 @@ public:
     std::map<std::string, WindowClass>& Classes() { return classes_; }
 
     std::deque<MSG>& Queue() { return queue_; }
+    ResourceTables resources;  // the program's, handed over by UseResources
     bool quitPosted = false;
     int quitCode = 0;
 

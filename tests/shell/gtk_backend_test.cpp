@@ -46,7 +46,7 @@ Pixels Read(GdkPixbuf* pixbuf) {
 
 TEST(Icons, Are32By32PicturesInAtMost16Colours) {
     std::vector<std::string> names;
-    for (const auto& icon : resources::Icons()) {
+    for (const auto& icon : resources::Tables().icons) {
         SCOPED_TRACE(icon.name);
         names.push_back(icon.name);
         const Pixels pixels = Read(winapi::DecodeIcon(icon.ico));
@@ -63,11 +63,11 @@ TEST(Icons, Are32By32PicturesInAtMost16Colours) {
         EXPECT_GT(opaque, 200);  // a picture, not a blank
     }
     EXPECT_EQ(names, (std::vector<std::string>{"QUENTARO", "ICON2", "ICON3"}));
-    EXPECT_EQ(winapi::DecodeIcon(resources::Icons()[0].ico.first(100)), nullptr);
+    EXPECT_EQ(winapi::DecodeIcon(resources::Tables().icons[0].ico.first(100)), nullptr);
 }
 
 TEST(Icons, DesktopIconIsTheClassIcon) {
-    const Pixels ico = Read(winapi::DecodeIcon(resources::Icons()[0].ico));
+    const Pixels ico = Read(winapi::DecodeIcon(resources::Tables().icons[0].ico));
     const Pixels png = Read(gdk_pixbuf_new_from_file(QUENTARO_PNG_ICON, nullptr));
     ASSERT_EQ(png.width, 32);
     EXPECT_EQ(png.rgba, ico.rgba);
@@ -114,8 +114,8 @@ TEST(ProgressDialog, OnlyThePathFieldsShortenALongPathToTheirWidth) {
     const std::string longPath = "/data/Lab archive 1998-2021/Vibration rig B/2020-01-20 EN/shots/TR1A.DAT";
     ASSERT_GT(widthOf(longPath), kWidth);
 
-    const resources::DialogTemplate* dialog = nullptr;
-    for (const auto& d : resources::Dialogs())
+    const winapi::DialogTemplate* dialog = nullptr;
+    for (const auto& d : resources::Tables().dialogs)
         if (std::string(d.name) == "IDD_CONVERT") dialog = &d;
     ASSERT_NE(dialog, nullptr);
     std::vector<int> shortened;

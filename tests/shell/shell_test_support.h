@@ -6,14 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "resource_tables.h"
 #include "scripted_window_system.h"
 
 namespace shell_test {
 
 inline HINSTANCE Instance(int n = 1) { return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x1000 * n)); }
 
-// Runs the program as the first instance (or a later one) to its end.
+// Runs the program as the first instance (or a later one) to its end, with
+// its resources handed to the layer as its main() hands them.
 inline int RunProgram(HINSTANCE previous = nullptr, HINSTANCE instance = Instance()) {
+    winapi::UseResources(resources::Tables());
     char commandLine[] = "";
     return WinMain(instance, previous, commandLine, SW_SHOWNORMAL);
 }

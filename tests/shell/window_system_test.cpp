@@ -14,14 +14,19 @@
 #include "dialogs.h"
 #include "file_pattern.h"
 #include "path_ellipsis.h"
+#include "resource_tables.h"
 #include "scripted_window_system.h"
 #include "window_system.h"
 
 namespace {
 
+// The layer with the program's resources handed over.
 class WindowSystem : public ::testing::Test {
 protected:
-    void SetUp() override { winapi::scripted::Reset(); }
+    void SetUp() override {
+        winapi::scripted::Reset();
+        winapi::UseResources(resources::Tables());
+    }
     void TearDown() override { winapi::scripted::Reset(); }
 };
 
@@ -60,6 +65,35 @@ TEST_F(WindowSystem, IconsAreFoundByNameInAnyLetterCase) {
     EXPECT_EQ(LoadIcon(nullptr, "quentaro"), LoadIcon(nullptr, "QUENTARO"));
     EXPECT_FALSE(winapi::IconFileOf(LoadIcon(nullptr, "Icon2")).empty());
     EXPECT_EQ(LoadIcon(nullptr, "NOSUCH"), nullptr);
+}
+
+// The layer knows no program's resources: it looks in the tables it was
+// handed last, and in none after a reset.
+TEST_F(WindowSystem, ResourcesAreFoundOnlyInTheTablesHandedOver) {
+    static const unsigned char kFirstIco[] = {1, 2}, kSecondIco[] = {3};
+    static const winapi::DialogControl kControls[] = {{"", 5, "STATIC", SS_LEFT, 0, 0, 10, 8}};
+    static const winapi::DialogTemplate kDialogs[] = {{"D1", WS_POPUP, 0, 0, 20, 10, "Caption", "Helv", 8, kControls}};
+    static const winapi::StringResource kStrings[] = {{7, "seven"}};
+    static const winapi::IconResource kFirst[] = {{"ICON", kFirstIco}}, kSecond[] = {{"ICON", kSecondIco}};
+    char buffer[16];
+
+    winapi::UseResources({kDialogs, kStrings, kFirst});
+    EXPECT_EQ(LoadString(nullptr, 7, buffer, sizeof buffer), 5);
+    EXPECT_EQ(LoadString(nullptr, 1, buffer, sizeof buffer), 0);  // the program's are gone
+    EXPECT_EQ(LoadIcon(nullptr, "QUENTARO"), nullptr);
+    EXPECT_EQ(winapi::IconFileOf(LoadIcon(nullptr, "icon")).size(), 2u);
+    const HWND dialog = CreateDialog(nullptr, "d1", nullptr, SilentDialogProc);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(SetDlgItemText(dialog, 5, "x"));
+    EXPECT_EQ(CreateDialog(nullptr, "IDD_CONVERT", nullptr, SilentDialogProc), nullptr);
+
+    winapi::UseResources({{}, {}, kSecond});  // an icon of the same name
+    EXPECT_EQ(winapi::IconFileOf(LoadIcon(nullptr, "ICON")).size(), 1u);
+
+    winapi::scripted::Reset();
+    EXPECT_EQ(LoadIcon(nullptr, "ICON"), nullptr);
+    EXPECT_EQ(LoadString(nullptr, 7, buffer, sizeof buffer), 0);
+    EXPECT_EQ(CreateDialog(nullptr, "D1", nullptr, SilentDialogProc), nullptr);
 }
 
 TEST_F(WindowSystem, QuitComesAfterThePostedMessagesAndCarriesTheExitCode) {

@@ -92,7 +92,7 @@ void UseCaptionStyle() {
     if (installed) return;
     installed = true;
     GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css, ".quentaro-caption { min-height: 0; padding: 3px 8px; }", -1, nullptr);
+    gtk_css_provider_load_from_data(css, ".winapi-caption { min-height: 0; padding: 3px 8px; }", -1, nullptr);
     gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
@@ -108,7 +108,7 @@ void SetCaption(GtkWindow* window, const std::string& caption, bool closeBox) {
     gtk_style_context_add_class(gtk_widget_get_style_context(title), GTK_STYLE_CLASS_TITLE);
     gtk_header_bar_set_custom_title(GTK_HEADER_BAR(bar), title);
     gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), closeBox);
-    gtk_style_context_add_class(gtk_widget_get_style_context(bar), "quentaro-caption");
+    gtk_style_context_add_class(gtk_widget_get_style_context(bar), "winapi-caption");
     UseCaptionStyle();
     gtk_widget_show_all(bar);
     gtk_window_set_titlebar(window, bar);
@@ -305,8 +305,8 @@ void ProcessPendingEvents() {
 }
 
 void WindowCreated(Window& window) {
-    // Windows of registered classes have no form on screen (the program's
-    // one is hidden); their class icon becomes the icon of every window.
+    // Windows of registered classes have no form on screen (nothing here
+    // shows them); their class icon becomes the icon of every window.
     const WindowClass* windowClass = WindowSystem::Get().FindClass(window.className);
     if (!windowClass) return;
     if (GdkPixbuf* icon = DecodeIcon(IconFileOf(windowClass->wc.hIcon))) {

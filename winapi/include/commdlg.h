@@ -1,6 +1,6 @@
-// The common Open dialog, as the QUENTARO shell uses it.
-#ifndef QUENTARO_WINAPI_COMMDLG_H
-#define QUENTARO_WINAPI_COMMDLG_H
+// The common Open dialog, as the program on this layer uses it.
+#ifndef WINAPI_INCLUDE_COMMDLG_H
+#define WINAPI_INCLUDE_COMMDLG_H
 
 #include <windows.h>
 

@@ -1,12 +1,12 @@
-// The Windows calls, types and constants that the QUENTARO shell uses, for
-// building it on systems without Windows, and GetDlgItemText, with which
-// the tests read the controls back. Only these are provided; they behave as
-// the shell relies on them to (see ../README.md).
+// The Windows calls, types and constants that the program on this layer
+// uses, for building it on systems without Windows, and GetDlgItemText,
+// with which the tests read the controls back. Only these are provided;
+// they behave as the program relies on them to (see ../README.md).
 //
 // The numeric constants stay plain #define lines: the resource script
 // includes this header, and the build reads its style names from them.
-#ifndef QUENTARO_WINAPI_WINDOWS_H
-#define QUENTARO_WINAPI_WINDOWS_H
+#ifndef WINAPI_INCLUDE_WINDOWS_H
+#define WINAPI_INCLUDE_WINDOWS_H
 
 #include <cstdint>
 
@@ -39,17 +39,17 @@ typedef LONG_PTR LRESULT;
 #endif
 
 // Handles are opaque pointers, one distinct type per kind.
-#define QUENTARO_DECLARE_HANDLE(name) \
+#define DECLARE_HANDLE(name) \
     struct name##__;                  \
     typedef name##__* name
-QUENTARO_DECLARE_HANDLE(HWND);
-QUENTARO_DECLARE_HANDLE(HINSTANCE);
-QUENTARO_DECLARE_HANDLE(HICON);
-QUENTARO_DECLARE_HANDLE(HCURSOR);
-QUENTARO_DECLARE_HANDLE(HBRUSH);
-QUENTARO_DECLARE_HANDLE(HMENU);
-QUENTARO_DECLARE_HANDLE(HDC);
-#undef QUENTARO_DECLARE_HANDLE
+DECLARE_HANDLE(HWND);
+DECLARE_HANDLE(HINSTANCE);
+DECLARE_HANDLE(HICON);
+DECLARE_HANDLE(HCURSOR);
+DECLARE_HANDLE(HBRUSH);
+DECLARE_HANDLE(HMENU);
+DECLARE_HANDLE(HDC);
+#undef DECLARE_HANDLE
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -153,7 +153,7 @@ struct PAINTSTRUCT {
 // The calls have C linkage, as Windows' own do.
 extern "C" {
 
-// The program's entry point, called by the layer's main().
+// The program's entry point, called by the layer's RunWinMain.
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
 
 // Window classes and windows

@@ -10,7 +10,7 @@
 
 namespace winapi::scripted {
 
-// Forgets windows, classes, messages, answers and the record.
+// Forgets windows, classes, messages, resources, answers and the record.
 void Reset();
 
 // The next Open dialog picks this path; or is cancelled. With nothing
@@ -19,10 +19,11 @@ void QueueOpenAnswer(std::string path);
 void QueueOpenCancel();
 
 // One line per event, in order, e.g.
-//   "OpenDialog file=''", "CreateDialog IDD_CONVERT owner=QUENTARO visible",
-//   "SetDlgItemText 101 C:\\T.DAT", "Post WM_USER+1 to QUENTARO",
-//   "MessageBox owner=QUENTARO style=0x0 caption='c' text='t' while IDD_CONVERT",
-//   "DestroyWindow IDD_CONVERT".
+//   "OpenDialog file=''", "CreateDialog DLG owner=MAIN visible",
+//   "SetDlgItemText 101 C:\\A.TXT", "Post WM_USER+1 to MAIN",
+//   "MessageBox owner=MAIN style=0x0 caption='c' text='t' while DLG",
+//   "DestroyWindow DLG"
+// for a window of the class MAIN and a dialog of the template DLG.
 const std::vector<std::string>& Events();
 
 // Every Open dialog request, as the backend received it.

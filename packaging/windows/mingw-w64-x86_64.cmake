@@ -1,6 +1,6 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (POSIX threads
 # variant, so that std::thread and friends work) and its windres.
-#   cmake -S . -B build/windows --toolchain windows/mingw-w64-x86_64.cmake
+#   cmake -S . -B build/windows --toolchain packaging/windows/mingw-w64-x86_64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
