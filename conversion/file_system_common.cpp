@@ -79,6 +79,31 @@ InputFile::~InputFile() {
 
 OutputFile::~OutputFile() { Discard(); }
 
+int OutputFile::Create(const Folder& folder, std::string_view target, unsigned permissions, bool allowUnnamed) {
+    Discard();
+    if (!folder.IsOpen()) return folder.error();
+    folder_ = &folder;
+    target_.assign(target);
+    if (allowUnnamed) {
+        descriptor_ = CreateUnnamedFile(folder, permissions);
+        if (descriptor_ >= 0) {
+            unnamed_ = true;
+            return 0;
+        }
+        // None here, or refused by this file system (or kernel): a named temporary then.
+    }
+    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+        std::string name = TempNameFor(target);
+        descriptor_ = CreateNewFile(folder, name, permissions);
+        if (descriptor_ >= 0) {
+            tempName_ = std::move(name);
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
 void OutputFile::Discard() {
     if (descriptor_ >= 0) CloseDescriptor(descriptor_);
     descriptor_ = -1;

@@ -35,6 +35,15 @@ int CloseDescriptor(int descriptor);
 // Removes the file name in folder, as far as it can.
 void RemoveFile(const Folder& folder, const std::string& name);
 
+// Creates the new file name in folder for writing, with the permission bits
+// given (less the umask): its descriptor, or -1 (errno says why; EEXIST
+// when the name is taken).
+int CreateNewFile(const Folder& folder, const std::string& name, unsigned permissions);
+
+// The same for a file with no name, where the platform offers one
+// (O_TMPFILE): -1 where it does not or the file system refuses.
+int CreateUnnamedFile(const Folder& folder, unsigned permissions);
+
 // A name for a temporary file beside target, within the longest name the
 // system takes: ".<target, shortened>.<random>.tmp".
 std::string TempNameFor(std::string_view target);

@@ -23,6 +23,30 @@ int CloseDescriptor(int descriptor) { return close(descriptor) == 0 ? 0 : errno;
 
 void RemoveFile(const Folder& folder, const std::string& name) { unlinkat(folder.descriptor(), name.c_str(), 0); }
 
+int CreateNewFile(const Folder& folder, const std::string& name, unsigned permissions) {
+    int fd;
+    do {
+        fd = openat(folder.descriptor(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    static_cast<mode_t>(permissions & 0777));
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int CreateUnnamedFile(const Folder& folder, unsigned permissions) {
+#ifdef O_TMPFILE
+    int fd;
+    do {
+        fd = openat(folder.descriptor(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                    static_cast<mode_t>(permissions & 0777));
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+#else
+    static_cast<void>(folder);
+    static_cast<void>(permissions);
+    return -1;
+#endif
+}
+
 namespace {
 
 #ifdef O_PATH
@@ -170,7 +194,7 @@ Folder OpenFolder(std::string_view path) {
         at = next;
         begin = end + 1;
     }
-    return at == AT_FDCWD ? FolderAccess::FromDescriptor(OpenFolderAt(AT_FDCWD, ".")) : FolderAccess::FromDescriptor(at);
+    return FolderAccess::FromDescriptor(at == AT_FDCWD ? OpenFolderAt(AT_FDCWD, ".") : at);
 }
 
 Folder OpenSubFolder(const Folder& parent, std::string_view name, bool followLinks) {
@@ -276,41 +300,6 @@ int CheckReplaceable(const Folder& folder, std::string_view name, bool* exists) 
     // A C library without the no-follow form: the entry was a regular file
     // just now, so following changes nothing that matters here.
     return faccessat(folder.descriptor(), target.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
-}
-
-int OutputFile::Create(const Folder& folder, std::string_view target, unsigned permissions, bool allowUnnamed) {
-    Discard();
-    if (!folder.IsOpen()) return folder.error();
-    folder_ = &folder;
-    target_.assign(target);
-    const auto mode = static_cast<mode_t>(permissions & 0777);
-#ifdef O_TMPFILE
-    if (allowUnnamed) {
-        do {
-            descriptor_ = openat(folder.descriptor(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        } while (descriptor_ < 0 && errno == EINTR);
-        if (descriptor_ >= 0) {
-            unnamed_ = true;
-            return 0;
-        }
-        // Refused by this file system (or kernel): a named temporary then.
-    }
-#else
-    static_cast<void>(allowUnnamed);
-#endif
-    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-        std::string name = TempNameFor(target);
-        do {
-            descriptor_ = openat(folder.descriptor(), name.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        } while (descriptor_ < 0 && errno == EINTR);
-        if (descriptor_ >= 0) {
-            tempName_ = std::move(name);
-            return 0;
-        }
-        if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
 }
 
 int OutputFile::Write(const char* data, std::size_t size) {

@@ -8,12 +8,12 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <io.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <utility>
 
 namespace files {
 
@@ -110,6 +110,14 @@ unsigned long long ProcessNumber() { return GetCurrentProcessId(); }
 int CloseDescriptor(int descriptor) { return _close(descriptor) == 0 ? 0 : errno; }
 
 void RemoveFile(const Folder& folder, const std::string& name) { DeleteFileA(Join(folder, name).c_str()); }
+
+// Permission bits are not the system's here: every new file may be read and written.
+int CreateNewFile(const Folder& folder, const std::string& name, unsigned) {
+    return _open(Join(folder, name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+// No unnamed files on Windows.
+int CreateUnnamedFile(const Folder&, unsigned) { return -1; }
 
 std::string NameKey(std::string name) {
     std::wstring wide = Wide(name);
@@ -278,24 +286,6 @@ int CheckReplaceable(const Folder& folder, std::string_view name, bool* exists) 
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
     return 0;
-}
-
-int OutputFile::Create(const Folder& folder, std::string_view target, unsigned, bool) {
-    Discard();
-    if (!folder.IsOpen()) return folder.error();
-    folder_ = &folder;
-    target_.assign(target);
-    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-        std::string name = TempNameFor(target);
-        descriptor_ = _open(Join(folder, name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                            _S_IREAD | _S_IWRITE);
-        if (descriptor_ >= 0) {
-            tempName_ = std::move(name);
-            return 0;
-        }
-        if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
 }
 
 int OutputFile::Write(const char* data, std::size_t size) {
