@@ -1,30 +1,20 @@
 #include "diagnostics.h"
 
-#include <cstdint>
 #include <cstring>
 
-#include "trace_paths.h"
+#include "path_rules.h"
+#include "utf8.h"
 
 namespace {
 
-// The length of the character at text[at] when it prints as itself: valid
-// UTF-8 (shortest form, no surrogate, at most U+10FFFF) and no control
-// character; 0 otherwise.
+// The length of the character at text[at] when it prints as itself:
+// well-formed UTF-8 and no control character (C0, DEL or C1); 0 otherwise.
 std::size_t PrintableLength(std::string_view text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
     if (lead < 0x80) return lead >= 0x20 && lead < 0x7F ? 1 : 0;
-    if (lead < 0xC2 || lead > 0xF4) return 0;  // continuation byte, overlong pair, beyond U+10FFFF
-    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (text.size() - at < length) return 0;
-    std::uint32_t code = lead & (0x7Fu >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[at + k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        code = code << 6 | (next & 0x3Fu);
-    }
-    if (length == 2 && code <= 0x9F) return 0;  // C1 control
-    if (length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) return 0;
-    if (length == 4 && (code < 0x10000 || code > 0x10FFFF)) return 0;
+    const std::size_t length = Utf8SequenceLength(text, at);
+    // The C1 controls, U+0080 to U+009F, are C2 80 to C2 9F.
+    if (length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) <= 0x9F) return 0;
     return length;
 }
 

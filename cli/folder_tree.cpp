@@ -5,7 +5,7 @@
 
 #include "resource_limits.h"
 #include "trace_inputs.h"
-#include "trace_paths.h"
+#include "path_rules.h"
 
 namespace {
 

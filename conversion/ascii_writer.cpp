@@ -188,8 +188,7 @@ std::string FormatAsciiHeader(const TRACEINFO& info) {
     const auto& label = kAsciiHeaderLabels;
     std::string out;
     out.reserve(400);
-    const bool knownModel = info.nModel >= 0 && info.nModel < kModelCount;
-    AppendLine(out, label[kTitleLine], knownModel ? kModelTable[info.nModel] : "");
+    AppendLine(out, label[kTitleLine], ModelNameOf(info));
 
     std::string waveLength;
     AppendInteger(waveLength, info.lWaveLength);

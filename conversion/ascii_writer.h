@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "trace_header.h"
-#include "trace_paths.h"  // MakeAsciiName
 
 // Header lines 1 to 11 are "<label>\t<value>"; line 12 is "Data" alone.
 enum AsciiHeaderLine : std::size_t {

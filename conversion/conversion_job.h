@@ -50,9 +50,6 @@ struct TraceChecks {
     bool strict = false;
 };
 
-// Largest trace file accepted, in bytes.
-inline constexpr std::int32_t kMaxTraceFileLength = 60000;
-
 // Length of the file as the file system reports it, at most INT32_MAX;
 // -1 (after "Error reading file length") when the query fails.
 std::int32_t GetTraceFileLength(const std::string& path, const ConversionObserver& observer);

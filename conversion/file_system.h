@@ -1,8 +1,10 @@
 // The file system calls of the conversion, behind one interface with one
 // implementation per platform (file_system_posix.cpp, file_system_windows.cpp;
-// CMake builds the one that fits). Errors come back as values: an error
-// number (errno) where a call can fail, 0 for success. Nothing here throws
-// except std::bad_alloc from building a string.
+// CMake builds the one that fits) on top of the code both share
+// (file_system_common.cpp). It knows nothing of the rules for trace paths
+// (path_rules.h): it takes paths and names as it is given them. Errors come
+// back as values: an error number (errno) where a call can fail, 0 for
+// success. Nothing here throws except std::bad_alloc from building a string.
 //
 // On POSIX systems folders are worked with through open handles and the
 // "at" calls (openat, fstatat, linkat, renameat), so that a folder found
@@ -17,20 +19,6 @@
 #include <vector>
 
 namespace files {
-
-// The characters that end a folder part on this platform: "/" on POSIX
-// systems; "\", "/" and a drive's ":" on Windows.
-//
-// Whether ".." takes the component before it away by the text alone, as
-// Windows does to a path before any folder is looked at; on POSIX systems
-// it is the parent of the folder reached, a link's target's parent.
-#ifdef _WIN32
-inline constexpr std::string_view kFolderSeparators = "\\/:";
-inline constexpr bool kDotDotIsLexical = true;
-#else
-inline constexpr std::string_view kFolderSeparators = "/";
-inline constexpr bool kDotDotIsLexical = false;
-#endif
 
 // The text file names on this platform are compared by: the name itself
 // where letter case counts (POSIX), its upper case where it does not.
@@ -65,11 +53,9 @@ public:
     int descriptor() const { return descriptor_; }
     const std::string& path() const { return path_; }
 
-    // Used by the implementation only.
-    static Folder FromDescriptor(int descriptor);
-    static Folder FromPath(std::string path);
-
 private:
+    friend struct FolderAccess;  // the file system's own, which opens folders
+
     int descriptor_ = -1;
     std::string path_;
     bool open_ = false;
@@ -79,10 +65,6 @@ private:
 // Opens a folder by its path, following links. An empty path is the
 // current folder.
 Folder OpenFolder(std::string_view path);
-
-// Opens the folder part of a path (all before FileNameStart): the folder a
-// file of that path is in.
-Folder OpenFolderOf(std::string_view path);
 
 // Opens the folder name inside parent. With followLinks false a link there
 // is not followed: the call fails with ELOOP instead (ENOTDIR: something

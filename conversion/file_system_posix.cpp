@@ -1,21 +1,51 @@
 // The file system on POSIX systems (Linux first): folders by descriptor,
 // everything relative to them.
 #include "file_system.h"
+#include "file_system_internal.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "trace_paths.h"
 
 namespace files {
 
 std::string NameKey(std::string name) { return name; }
+
+const std::size_t kMaxNameLength = NAME_MAX;
+
+unsigned long long ProcessNumber() { return static_cast<unsigned long long>(getpid()); }
+
+int CloseDescriptor(int descriptor) { return close(descriptor) == 0 ? 0 : errno; }
+
+void RemoveFile(const Folder& folder, const std::string& name) { unlinkat(folder.descriptor(), name.c_str(), 0); }
+
+int CreateNewFile(const Folder& folder, const std::string& name, unsigned permissions) {
+    int fd;
+    do {
+        fd = openat(folder.descriptor(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    static_cast<mode_t>(permissions & 0777));
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int CreateUnnamedFile(const Folder& folder, unsigned permissions) {
+#ifdef O_TMPFILE
+    int fd;
+    do {
+        fd = openat(folder.descriptor(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                    static_cast<mode_t>(permissions & 0777));
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+#else
+    static_cast<void>(folder);
+    static_cast<void>(permissions);
+    return -1;
+#endif
+}
 
 namespace {
 
@@ -24,9 +54,6 @@ constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
-
-constexpr std::size_t kMaxNameLength = NAME_MAX;
-constexpr int kTempAttempts = 100;
 
 // A name as a NUL-terminated string for the system's calls.
 std::string Name(std::string_view name) { return name.empty() ? std::string(".") : std::string(name); }
@@ -56,25 +83,6 @@ void Fill(const struct stat& st, FileStatus* status) {
     status->modified.nanoseconds = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
     status->changed.seconds = static_cast<std::int64_t>(st.st_ctim.tv_sec);
     status->changed.nanoseconds = static_cast<std::int32_t>(st.st_ctim.tv_nsec);
-}
-
-// A name for a temporary file beside target, within the longest name the
-// system takes: ".<target, shortened>.<random>.tmp".
-std::string TempNameFor(std::string_view target) {
-    // One engine per thread, seeded once: a fresh std::random_device per
-    // file would cost a system call each time.
-    thread_local std::mt19937_64 engine = [] {
-        std::random_device device;
-        return std::mt19937_64((static_cast<std::uint64_t>(device()) << 32) ^ device() ^
-                               static_cast<std::uint64_t>(getpid()));
-    }();
-    char suffix[32];
-    const int n = std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(engine()));
-    std::string name = ".";
-    const std::size_t room = kMaxNameLength - 1 - static_cast<std::size_t>(n);
-    name.append(target.substr(0, room));
-    name.append(suffix, static_cast<std::size_t>(n));
-    return name;
 }
 
 int WriteAll(int fd, const char* data, std::size_t size) {
@@ -159,54 +167,8 @@ std::string AbsolutePathFrom(std::string_view current, std::string_view path) {
     return folder;
 }
 
-Folder Folder::Failed(int error) {
-    Folder folder;
-    folder.error_ = error == 0 ? EIO : error;
-    return folder;
-}
-
-Folder::Folder(Folder&& other) noexcept
-    : descriptor_(other.descriptor_), path_(std::move(other.path_)), open_(other.open_), error_(other.error_) {
-    other.descriptor_ = -1;
-    other.open_ = false;
-}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-    if (this != &other) {
-        if (descriptor_ >= 0) close(descriptor_);
-        descriptor_ = other.descriptor_;
-        path_ = std::move(other.path_);
-        open_ = other.open_;
-        error_ = other.error_;
-        other.descriptor_ = -1;
-        other.open_ = false;
-    }
-    return *this;
-}
-
-Folder::~Folder() {
-    if (descriptor_ >= 0) close(descriptor_);
-}
-
-bool Folder::IsOpen() const { return open_; }
-
-Folder Folder::FromDescriptor(int descriptor) {
-    if (descriptor < 0) return Failed(errno);
-    Folder folder;
-    folder.descriptor_ = descriptor;
-    folder.open_ = true;
-    return folder;
-}
-
-Folder Folder::FromPath(std::string path) {
-    Folder folder;
-    folder.path_ = std::move(path);
-    folder.open_ = true;
-    return folder;
-}
-
 Folder OpenFolder(std::string_view path) {
-    if (path.size() < PATH_MAX) return Folder::FromDescriptor(OpenFolderAt(AT_FDCWD, Name(path)));
+    if (path.size() < PATH_MAX) return FolderAccess::FromDescriptor(OpenFolderAt(AT_FDCWD, Name(path)));
     // Longer than the system takes in one call: open it a part at a time,
     // each part ending at a separator and short enough.
     int at = AT_FDCWD;
@@ -232,16 +194,14 @@ Folder OpenFolder(std::string_view path) {
         at = next;
         begin = end + 1;
     }
-    return at == AT_FDCWD ? Folder::FromDescriptor(OpenFolderAt(AT_FDCWD, ".")) : Folder::FromDescriptor(at);
+    return FolderAccess::FromDescriptor(at == AT_FDCWD ? OpenFolderAt(AT_FDCWD, ".") : at);
 }
-
-Folder OpenFolderOf(std::string_view path) { return OpenFolder(path.substr(0, FileNameStart(path))); }
 
 Folder OpenSubFolder(const Folder& parent, std::string_view name, bool followLinks) {
     if (!parent.IsOpen()) return Folder::Failed(parent.error());
     const std::string entry = Name(name);
     const int fd = OpenFolderAt(parent.descriptor(), entry, followLinks ? 0 : O_NOFOLLOW);
-    if (fd >= 0 || followLinks || errno != ENOTDIR) return Folder::FromDescriptor(fd);
+    if (fd >= 0 || followLinks || errno != ENOTDIR) return FolderAccess::FromDescriptor(fd);
     // A link refused by O_NOFOLLOW shows as "not a folder" here: say it is a link.
     struct stat st {};
     const bool link = fstatat(parent.descriptor(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
@@ -290,10 +250,6 @@ int StatFolder(const Folder& folder, FileStatus* status) {
     if (fstat(folder.descriptor(), &st) != 0) return errno;
     Fill(st, status);
     return 0;
-}
-
-InputFile::~InputFile() {
-    if (descriptor_ >= 0) close(descriptor_);
 }
 
 int InputFile::Open(const Folder& folder, std::string_view name) {
@@ -346,43 +302,6 @@ int CheckReplaceable(const Folder& folder, std::string_view name, bool* exists) 
     return faccessat(folder.descriptor(), target.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-OutputFile::~OutputFile() { Discard(); }
-
-int OutputFile::Create(const Folder& folder, std::string_view target, unsigned permissions, bool allowUnnamed) {
-    Discard();
-    if (!folder.IsOpen()) return folder.error();
-    folder_ = &folder;
-    target_.assign(target);
-    const auto mode = static_cast<mode_t>(permissions & 0777);
-#ifdef O_TMPFILE
-    if (allowUnnamed) {
-        do {
-            descriptor_ = openat(folder.descriptor(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        } while (descriptor_ < 0 && errno == EINTR);
-        if (descriptor_ >= 0) {
-            unnamed_ = true;
-            return 0;
-        }
-        // Refused by this file system (or kernel): a named temporary then.
-    }
-#else
-    static_cast<void>(allowUnnamed);
-#endif
-    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-        std::string name = TempNameFor(target);
-        do {
-            descriptor_ = openat(folder.descriptor(), name.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        } while (descriptor_ < 0 && errno == EINTR);
-        if (descriptor_ >= 0) {
-            tempName_ = std::move(name);
-            return 0;
-        }
-        if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-}
-
 int OutputFile::Write(const char* data, std::size_t size) {
     if (descriptor_ < 0) return EBADF;
     return WriteAll(descriptor_, data, size);
@@ -432,14 +351,6 @@ int OutputFile::Commit(bool targetExists, bool onlyNew) {
     descriptor_ = -1;
     unnamed_ = false;
     return closed == 0 ? 0 : errno;
-}
-
-void OutputFile::Discard() {
-    if (descriptor_ >= 0) close(descriptor_);
-    descriptor_ = -1;
-    if (!tempName_.empty() && folder_ != nullptr) unlinkat(folder_->descriptor(), tempName_.c_str(), 0);
-    tempName_.clear();
-    unnamed_ = false;
 }
 
 int ListFolder(const Folder& folder, std::vector<FolderEntry>* entries) {

@@ -3,26 +3,21 @@
 // has no calls relative to an open folder, so a Folder holds its path and
 // names are joined to it.
 #include "file_system.h"
+#include "file_system_internal.h"
 
 #include <windows.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <io.h>
-#include <random>
 #include <sys/stat.h>
 #include <system_error>
-
-#include "trace_paths.h"
+#include <utility>
 
 namespace files {
 
 namespace {
-
-constexpr std::size_t kMaxNameLength = 255;
-constexpr int kTempAttempts = 100;
 
 std::wstring Wide(std::string_view text) {
     if (text.empty()) return {};
@@ -41,10 +36,14 @@ std::string Narrow(std::wstring_view wide) {
     return text;
 }
 
+// Whether c ends a folder part in a path the system takes ("\", "/", a
+// drive's ":").
+bool EndsFolderPart(char c) { return c == '\\' || c == '/' || c == ':'; }
+
 // The path of name inside a folder held by its path.
 std::string Join(const Folder& folder, std::string_view name) {
     std::string path = folder.path();
-    if (!path.empty() && !IsFolderSeparator(path.back())) path.push_back('\\');
+    if (!path.empty() && !EndsFolderPart(path.back())) path.push_back('\\');
     path.append(name);
     return path;
 }
@@ -65,19 +64,6 @@ int ErrnoOf(DWORD error) {
         case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
         default: return EIO;
     }
-}
-
-std::string TempNameFor(std::string_view target) {
-    thread_local std::mt19937_64 engine = [] {
-        std::random_device device;
-        return std::mt19937_64((static_cast<std::uint64_t>(device()) << 32) ^ device() ^ GetCurrentProcessId());
-    }();
-    char suffix[32];
-    const int n = std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(engine()));
-    std::string name = ".";
-    name.append(target.substr(0, kMaxNameLength - 1 - static_cast<std::size_t>(n)));
-    name.append(suffix, static_cast<std::size_t>(n));
-    return name;
 }
 
 EntryKind KindOf(std::filesystem::file_type type) {
@@ -117,6 +103,22 @@ std::filesystem::path PathOf(std::string_view text) {
 
 }  // namespace
 
+const std::size_t kMaxNameLength = 255;
+
+unsigned long long ProcessNumber() { return GetCurrentProcessId(); }
+
+int CloseDescriptor(int descriptor) { return _close(descriptor) == 0 ? 0 : errno; }
+
+void RemoveFile(const Folder& folder, const std::string& name) { DeleteFileA(Join(folder, name).c_str()); }
+
+// Permission bits are not the system's here: every new file may be read and written.
+int CreateNewFile(const Folder& folder, const std::string& name, unsigned) {
+    return _open(Join(folder, name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+// No unnamed files on Windows.
+int CreateUnnamedFile(const Folder&, unsigned) { return -1; }
+
 std::string NameKey(std::string name) {
     std::wstring wide = Wide(name);
     if (!wide.empty()) CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
@@ -137,43 +139,8 @@ std::string AbsolutePath(std::string_view path) {
 
 std::string AbsolutePathFrom(std::string_view, std::string_view path) { return AbsolutePath(path); }
 
-Folder Folder::Failed(int error) {
-    Folder folder;
-    folder.error_ = error == 0 ? EIO : error;
-    return folder;
-}
-
-Folder::Folder(Folder&& other) noexcept
-    : descriptor_(other.descriptor_), path_(std::move(other.path_)), open_(other.open_), error_(other.error_) {
-    other.open_ = false;
-}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-    descriptor_ = other.descriptor_;
-    path_ = std::move(other.path_);
-    open_ = other.open_;
-    error_ = other.error_;
-    other.open_ = false;
-    return *this;
-}
-
-Folder::~Folder() = default;
-
-bool Folder::IsOpen() const { return open_; }
-
-Folder Folder::FromDescriptor(int) { return Failed(ENOSYS); }
-
-Folder Folder::FromPath(std::string path) {
-    Folder folder;
-    folder.path_ = std::move(path);
-    folder.open_ = true;
-    return folder;
-}
-
 // Nothing is opened: a missing folder shows when a file in it is used.
-Folder OpenFolder(std::string_view path) { return Folder::FromPath(std::string(path)); }
-
-Folder OpenFolderOf(std::string_view path) { return OpenFolder(path.substr(0, FileNameStart(path))); }
+Folder OpenFolder(std::string_view path) { return FolderAccess::FromPath(std::string(path)); }
 
 Folder OpenSubFolder(const Folder& parent, std::string_view name, bool followLinks) {
     if (!parent.IsOpen()) return Folder::Failed(parent.error());
@@ -184,7 +151,7 @@ Folder OpenSubFolder(const Folder& parent, std::string_view name, bool followLin
     if (error) return Folder::Failed(ENOENT);
     if (status.type() == std::filesystem::file_type::symlink) return Folder::Failed(ELOOP);
     if (status.type() != std::filesystem::file_type::directory) return Folder::Failed(ENOTDIR);
-    return Folder::FromPath(path);
+    return FolderAccess::FromPath(path);
 }
 
 int MakeSubFolder(const Folder& parent, std::string_view name) {
@@ -202,8 +169,7 @@ int MakeFolders(std::string_view path) {
     for (std::size_t end = 0; end < path.size();) {
         end = path.find_first_of("\\/", end + 1);
         if (end == std::string_view::npos) end = path.size();
-        const char last = path[end - 1];
-        if (last == '\\' || last == '/' || last == ':') continue;
+        if (EndsFolderPart(path[end - 1])) continue;
         const std::wstring folder = Wide(path.substr(0, end));
         if (CreateDirectoryW(folder.c_str(), nullptr) != 0) continue;
         const DWORD error = GetLastError();
@@ -266,10 +232,6 @@ int StatFolder(const Folder& folder, FileStatus* status) {
     return 0;
 }
 
-InputFile::~InputFile() {
-    if (descriptor_ >= 0) _close(descriptor_);
-}
-
 int InputFile::Open(const Folder& folder, std::string_view name) {
     if (descriptor_ >= 0) _close(descriptor_);
     descriptor_ = -1;
@@ -326,26 +288,6 @@ int CheckReplaceable(const Folder& folder, std::string_view name, bool* exists) 
     return 0;
 }
 
-OutputFile::~OutputFile() { Discard(); }
-
-int OutputFile::Create(const Folder& folder, std::string_view target, unsigned, bool) {
-    Discard();
-    if (!folder.IsOpen()) return folder.error();
-    folder_ = &folder;
-    target_.assign(target);
-    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-        std::string name = TempNameFor(target);
-        descriptor_ = _open(Join(folder, name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                            _S_IREAD | _S_IWRITE);
-        if (descriptor_ >= 0) {
-            tempName_ = std::move(name);
-            return 0;
-        }
-        if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-}
-
 int OutputFile::Write(const char* data, std::size_t size) {
     if (descriptor_ < 0) return EBADF;
     while (size > 0) {
@@ -378,14 +320,6 @@ int OutputFile::Commit(bool, bool) {
         return ErrnoOf(GetLastError());
     tempName_.clear();
     return 0;
-}
-
-void OutputFile::Discard() {
-    if (descriptor_ >= 0) _close(descriptor_);
-    descriptor_ = -1;
-    if (!tempName_.empty() && folder_ != nullptr) DeleteFileA(Join(*folder_, tempName_).c_str());
-    tempName_.clear();
-    unnamed_ = false;
 }
 
 int ListFolder(const Folder& folder, std::vector<FolderEntry>* entries) {

@@ -21,6 +21,9 @@ std::size_t SkipDigits(std::string_view text, std::size_t pos) {
     return pos;
 }
 
+// Where a number's digits begin: past an optional sign.
+std::size_t SkipSign(std::string_view text) { return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0; }
+
 // Decimal exponent of the first non-zero digit of a mantissa (digits with an
 // optional point) times 10^exponent: tells a huge value from a tiny one.
 long long LeadingExponent(std::string_view mantissa, long long exponent) {
@@ -36,12 +39,8 @@ long long LeadingExponent(std::string_view mantissa, long long exponent) {
 
 std::size_t ReadInteger(std::string_view text, std::int32_t minimum, std::int32_t maximum,
                         std::int32_t* value) {
-    std::size_t pos = 0;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
+    const bool negative = !text.empty() && text.front() == '-';
+    std::size_t pos = SkipSign(text);
     const std::size_t digitsBegin = pos;
     pos = SkipDigits(text, pos);
     if (pos == digitsBegin) return 0;
@@ -58,12 +57,8 @@ std::size_t ReadInteger(std::string_view text, std::int32_t minimum, std::int32_
 }
 
 std::size_t ReadReal(std::string_view text, float* value) {
-    std::size_t pos = 0;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
+    const bool negative = !text.empty() && text.front() == '-';
+    std::size_t pos = SkipSign(text);
     const std::size_t mantissaBegin = pos;
     pos = SkipDigits(text, pos);
     std::size_t digitCount = pos - mantissaBegin;

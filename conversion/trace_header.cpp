@@ -4,7 +4,7 @@
 
 #include "header_scan.h"
 #include "real_arith.h"
-#include "trace_paths.h"
+#include "path_rules.h"
 
 const char kModelTable[kModelCount][16] = {
     "VKT310", "VKT320", "VKT330", "VKT340", "Corvane 455", "VKT410", "VKT8000",
@@ -123,6 +123,10 @@ void DeriveValues(TRACEINFO* info) {
 }
 
 }  // namespace
+
+std::string_view ModelNameOf(const TRACEINFO& info) {
+    return info.nModel >= 0 && info.nModel < kModelCount ? kModelTable[info.nModel] : "";
+}
 
 std::string_view HeaderWindow(const unsigned char* image, std::int32_t length) {
     if (image == nullptr || length <= 0) return {};

@@ -27,6 +27,13 @@ inline constexpr int kModelCount = 7;
 // Model names in 16-byte slots, indexed by TRACEINFO::nModel.
 extern const char kModelTable[kModelCount][16];
 
+// The model's name: the row nModel of kModelTable, empty for a number
+// outside the table.
+std::string_view ModelNameOf(const TRACEINFO& info);
+
+// Largest trace file accepted, in bytes.
+inline constexpr std::int32_t kMaxTraceFileLength = 60000;
+
 // Largest part of an image that the header text is taken from.
 inline constexpr std::int32_t kHeaderWindowSize = 512;
 

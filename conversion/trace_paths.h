@@ -1,67 +1,22 @@
-// The rules for the paths of trace files and of the ASCII files made from
-// them, in one place, for the job, dat2asc and the desktop program alike.
-//
-// Folder separators follow the platform: on Windows "\" and "/" separate
-// folders and a drive's colon ends the folder part ("C:TR2A.DAT"); on other
-// systems only "/" does, and "\" is an ordinary name character.
+// Where the outputs of traces are on disk: the path rules (path_rules.h)
+// meeting the file system (file_system.h). The absolute path an output is
+// shown by, the folder a path's file is in, and the keys that tell apart
+// outputs that are one file.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "file_system.h"
+#include "path_rules.h"
 
-// Whether c ends a folder part on this platform. Inline: a batch asks it of
-// every character of every path, several times.
-inline bool IsFolderSeparator(char c) {
-    for (const char separator : files::kFolderSeparators) {
-        if (c == separator) return true;
-    }
-    return false;
-}
+namespace files {
 
-// Whether a path holds a NUL byte. The system's calls take a path only up
-// to that byte, so it would name another file: the job refuses such a path
-// before any call.
-inline bool HoldsNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+// Opens the folder part of a path (all before FileNameStart): the folder a
+// file of that path is in.
+Folder OpenFolderOf(std::string_view path);
 
-// Where the file name of a path begins: just after its last folder
-// separator (or drive colon); 0 when it has none.
-std::size_t FileNameStart(std::string_view path);
-
-// The file name of a path: what follows FileNameStart.
-std::string_view FileNameOf(std::string_view path);
-
-// The part of a path the channel character is counted in: from the last
-// separator (itself character 0) on, or the whole path when there is none.
-// The channel digit of C:\TRACES\TR2A.DAT is character 3 of "\TR2A.DAT".
-std::string_view ChannelNameOf(std::string_view path);
-
-// Whether the file name ends in ".DAT", in any letter case (".DAT" alone
-// counts: its name is empty).
-bool HasTraceExtension(std::string_view path);
-
-// The output path beside the input: the ".DAT" that ends the file name
-// replaced by ".ASC", each letter in the case of the one it replaces
-// ("a1.Dat" gives "a1.Asc"). Returns false, leaving path unchanged, when
-// the file name does not end in ".DAT" ("TR5A.DAT.bak", "TR2A.DATA").
-bool MakeAsciiName(std::string& path);
-
-// The output path of input as the job derives it and shows it: the .ASC
-// name beside the input, or, when outputDir is not empty, under the same
-// file name in outputDir (a separator is added unless it ends in one).
-// Empty when the name is refused.
-std::string AsciiPathFor(std::string_view input, std::string_view outputDir = {});
-
-// A path as the system resolves it, written without "." and empty
-// components. A ".." stays on POSIX systems: the component before it may
-// be a link, whose target's parent is meant ("link/../T.ASC" is not
-// "T.ASC"), so only one at the root goes (it names the root). On Windows,
-// which takes "x\.." away lexically before any folder is looked at, it
-// takes the component before it away. No link is looked at. Separators
-// keep their own spelling; an empty or all-dots relative path gives ".".
-std::string TidyPath(std::string_view path);
+}  // namespace files
 
 // Where the conversion of input writes, as an absolute path (taken against
 // the current folder) in tidy form (TidyPath): the path that -v and --info

@@ -22,6 +22,7 @@
 #include "conversion_job.h"
 #include "fuzz_check.h"
 #include "messages.h"
+#include "path_rules.h"
 #include "trace_header.h"
 
 namespace fs = std::filesystem;
@@ -118,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto length = static_cast<std::int32_t>(imageSize);
     TRACEINFO parsed;
     Failure expectedFailure = Failure::None;
-    if (imageSize == 0 || imageSize > 60000) {
+    if (imageSize == 0 || imageSize > static_cast<std::size_t>(kMaxTraceFileLength)) {
         expectedFailure = Failure::BadLength;
     } else if (!ParseTraceHeader(image, length, input.string(), &parsed) ||
                (FindTraceData(image, length) == 0 && parsed.lWaveLength > 0)) {

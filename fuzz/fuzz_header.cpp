@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     path.append(reinterpret_cast<const char*>(data + 1), nameLength);
     const unsigned char* image = data + 1 + nameLength;
     const std::size_t imageSize = size - 1 - nameLength;
-    if (imageSize == 0 || imageSize > 60000) return 0;  // the job passes 1 to 60000 bytes
+    // The job passes 1 to kMaxTraceFileLength bytes.
+    if (imageSize == 0 || imageSize > static_cast<std::size_t>(kMaxTraceFileLength)) return 0;
     const auto length = static_cast<std::int32_t>(imageSize);
 
     const std::string_view window = HeaderWindow(image, length);

@@ -188,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     info.fHalfScreenVolts, info.fOffsetDivs, info.fOffsetVolts})
         CheckReal(f);
     CheckHeader(info);
-    if (bytes.restSize() <= 60000) CheckSamples(info, bytes.rest(), bytes.restSize(), offset);
+    if (bytes.restSize() <= static_cast<std::size_t>(kMaxTraceFileLength))
+        CheckSamples(info, bytes.rest(), bytes.restSize(), offset);
     return 0;
 }

@@ -208,9 +208,8 @@ double Real(float value) { return static_cast<double>(value); }
 
 py::str Repr(const Trace& trace) {
     const TRACEINFO& info = trace.info;
-    const std::string name = info.nModel >= 0 && info.nModel < kModelCount ? kModelTable[info.nModel] : "";
     return py::str("<corvane_trace.Trace {!r}: {}, {} {} samples>")
-        .format(trace.path, name, py::len(trace.samples), info.bWordSamples ? "word" : "byte");
+        .format(trace.path, std::string(ModelNameOf(info)), py::len(trace.samples), info.bWordSamples ? "word" : "byte");
 }
 
 }  // namespace
@@ -252,11 +251,7 @@ single-precision value the trace holds, given as a Python float.)")
                                "lWaveLength: the number of samples the header announces.")
         .def_property_readonly("model", [](const Trace& t) { return t.info.nModel; },
                                "nModel: the row of the model table (0 to 6).")
-        .def_property_readonly("model_name",
-                               [](const Trace& t) {
-                                   const auto row = t.info.nModel;
-                                   return std::string(row >= 0 && row < kModelCount ? kModelTable[row] : "");
-                               },
+        .def_property_readonly("model_name", [](const Trace& t) { return std::string(ModelNameOf(t.info)); },
                                "The model's name, as the .ASC's Title line holds it.")
         .def_property_readonly("word_samples", [](const Trace& t) { return t.info.bWordSamples != 0; },
                                "bWordSamples: True when each sample takes two bytes, high byte first.")

@@ -298,4 +298,16 @@ TEST(ModelTable, EachNamedModelTitlesTheAsciiFile) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(TRACEINFO{}.fHalfScreenVolts), 0x408F5C29u);
 }
 
+// A row outside the table (a TRACEINFO a caller filled in) has no name: the
+// title is empty, never a read beyond the table.
+TEST(ModelTable, ARowOutsideTheTableHasNoName) {
+    for (const std::int16_t row : {std::int16_t{-1}, std::int16_t{7}, std::int16_t{32767}}) {
+        SCOPED_TRACE(row);
+        TRACEINFO info{};
+        info.nModel = row;
+        EXPECT_EQ(ModelNameOf(info), "");
+        EXPECT_NE(FormatAsciiHeader(info).find("Title\t\r\n"), std::string::npos);
+    }
+}
+
 }  // namespace

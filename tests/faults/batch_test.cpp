@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include "fault_support.h"
+#include "path_rules.h"
 
 namespace fs = std::filesystem;
 

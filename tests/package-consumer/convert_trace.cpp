@@ -3,6 +3,7 @@
 #include <conversion_job.h>
 // The other documented headers, so that each compiles from the installed tree.
 #include <ascii_writer.h>
+#include <path_rules.h>
 #include <trace_header.h>
 
 #include <cstdio>
