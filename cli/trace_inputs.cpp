@@ -106,8 +106,9 @@ void ScanFolder(Collector& c, const std::shared_ptr<TreeFolder>& folder,
 std::string NoTracesNote(std::size_t notEntered) {
     std::string note = "no .DAT files";
     if (notEntered == 0) return note;
-    note.append(" (").append(std::to_string(notEntered)).append(notEntered == 1 ? " sub-folder" : " sub-folders");
-    return note.append(" not entered; -r converts them too)");
+    note.append(" (").append(std::to_string(notEntered));
+    return note.append(notEntered == 1 ? " sub-folder not entered; -r converts it too)"
+                                       : " sub-folders not entered; -r converts them too)");
 }
 
 // --parents: the folder path of each input, as given, mirrored below the -o

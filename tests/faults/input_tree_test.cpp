@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"-q", "flat", "one", "three", "links"},
                  0,
                  {"dat2asc: flat: no .DAT files",
-                  "dat2asc: one: no .DAT files (1 sub-folder not entered; -r converts them too)",
+                  "dat2asc: one: no .DAT files (1 sub-folder not entered; -r converts it too)",
                   "dat2asc: three: no .DAT files (3 sub-folders not entered; -r converts them too)",
                   "dat2asc: links: no .DAT files"},
                  {}},
