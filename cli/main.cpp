@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -253,8 +254,8 @@ bool StderrIsTerminal() {
 
 // The last flush of the standard output, checked as each write was: true,
 // or false after the one line for the first failed write.
-bool OutputChecked(StandardOutput& output, bool wrote) {
-    if (output.Flush(wrote)) return true;
+bool OutputChecked(StandardOutput& output) {
+    if (output.Flush()) return true;
     std::fputs(WriteErrorLine(output.error()).c_str(), stderr);
     return false;
 }
@@ -296,7 +297,7 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
         // cannot be written. -v's are not: the conversions go on.
         [&] { return interruption::Requested() || (options.info && output.error() != 0); });
     report.Close();
-    const bool written = OutputChecked(output, false);
+    const bool written = OutputChecked(output);
     const int stoppedBy = interruption::EndConversions();
     if (stoppedBy != 0) {
         const std::string line = report.Interrupted(interruption::SignalName(stoppedBy));
@@ -400,8 +401,12 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        if (app.exit(e) != 0) return kUsageError;
-        return OutputChecked(output, true) ? kAllConverted : kSomeFailed;  // --help, --version
+        // --help and --version: written as every other line is, so that a
+        // failure keeps its reason (std::cout's own flush would lose it).
+        std::ostringstream text;
+        if (app.exit(e, text) != 0) return kUsageError;
+        output.Write(text.str());
+        return OutputChecked(output) ? kAllConverted : kSomeFailed;
     }
     if (const std::string problem = CheckInputOptions(options); !problem.empty()) {
         std::fprintf(stderr, "dat2asc: %s\nRun with --help for more information.\n", problem.c_str());

@@ -102,6 +102,7 @@ TEST(Dat2ascStandardStreams, AFailedWriteToTheStandardOutputIsOneLineAndStatus1)
          "dat2asc: in/TR1A00000.DAT: File Write Error: Error whilst writing the output file (Bad file descriptor)\n",
          false},
         {"--help, a full device", {"--help"}, ToFile("/dev/full"), 1, full, false},
+        {"--version, a full device", {"--version"}, ToFile("/dev/full"), 1, full, false},
         {"--version, closed", {"--version"}, Closed("1"), 1, closed, false},
         // Nothing to print: a closed standard output is no matter.
         {"no -v, closed", {"in"}, Closed("1"), 1, broken, true},
