@@ -343,6 +343,31 @@ CLI::Validator JobsRange() {
         range.get_description());
 }
 
+// The arguments, with each "--name=" of an option that takes a value split
+// into "--name" and an empty value, as getopt reads it: CLI11 would take the
+// next argument as the value, so that `--output="$DIR" A B` with DIR empty
+// would write B's .ASC files into A. Nothing after "--" is an option.
+std::vector<std::string> EmptyValuesSplit(const CLI::App& app, int argc, char** argv) {
+    std::vector<std::string> arguments;
+    bool options = true;
+    for (int i = 0; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument == "--") options = false;
+        const CLI::Option* option = options && i > 0 && argument.size() > 3 && argument.starts_with("--") &&
+                                            argument.find('=') == argument.size() - 1
+                                        ? app.get_option_no_throw(argument.substr(0, argument.size() - 1))
+                                        : nullptr;
+        if (option != nullptr && option->get_items_expected_max() > 0) {
+            argument.pop_back();
+            arguments.push_back(std::move(argument));
+            arguments.emplace_back();
+            continue;
+        }
+        arguments.push_back(std::move(argument));
+    }
+    return arguments;
+}
+
 unsigned DefaultJobs() {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : std::min(cores, kMaxJobs);
@@ -398,8 +423,11 @@ int main(int argc, char** argv) {
     app.failure_message([](const CLI::App* parser, const CLI::Error& e) {
         return "dat2asc: " + CLI::FailureMessage::simple(parser, e);
     });
+    std::vector<std::string> arguments = EmptyValuesSplit(app, argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& e) {
         // --help and --version: written as every other line is, so that a
         // failure keeps its reason (std::cout's own flush would lose it).

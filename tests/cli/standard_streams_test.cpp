@@ -170,6 +170,9 @@ TEST(Dat2ascStandardStreams, ParserErrorsCarryTheProgramsName) {
         {{"in", "-j"}, "dat2asc: --jobs: 1 required N:UINT in [1 - 1024] missing"},
         {{"--no-such-option", "in"}, "dat2asc: The following argument was not expected: --no-such-option"},
         {{"-o", "", "in"}, "dat2asc: --output: the output folder name is empty"},
+        // "--name=" is an empty value, not a name for the next argument.
+        {{"--jobs=", "in"}, "dat2asc: --jobs: Value '' not in range 1 to 1024"},
+        {{"--output=", "in", "in/TR1A00000.DAT"}, "dat2asc: --output: the output folder name is empty"},
         {{"-o", "in/TR1A00000.DAT", "in"}, "dat2asc: --output: in/TR1A00000.DAT is not a folder"},
     };
     for (const Case& c : cases) {
