@@ -19,6 +19,7 @@ std::size_t PrintableLength(std::string_view text, std::size_t at) {
 }
 
 bool NeedsQuoting(std::string_view text) {
+    if (text.empty()) return true;  // '': an empty name still shows as one
     for (std::size_t at = 0; at < text.size();) {
         if (text[at] == '\\' && !IsFolderSeparator('\\')) return true;
         const std::size_t length = PrintableLength(text, at);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -253,8 +254,8 @@ bool StderrIsTerminal() {
 
 // The last flush of the standard output, checked as each write was: true,
 // or false after the one line for the first failed write.
-bool OutputChecked(StandardOutput& output, bool wrote) {
-    if (output.Flush(wrote)) return true;
+bool OutputChecked(StandardOutput& output) {
+    if (output.Flush()) return true;
     std::fputs(WriteErrorLine(output.error()).c_str(), stderr);
     return false;
 }
@@ -296,7 +297,7 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
         // cannot be written. -v's are not: the conversions go on.
         [&] { return interruption::Requested() || (options.info && output.error() != 0); });
     report.Close();
-    const bool written = OutputChecked(output, false);
+    const bool written = OutputChecked(output);
     const int stoppedBy = interruption::EndConversions();
     if (stoppedBy != 0) {
         const std::string line = report.Interrupted(interruption::SignalName(stoppedBy));
@@ -340,6 +341,31 @@ CLI::Validator JobsRange() {
             return range(shown);
         },
         range.get_description());
+}
+
+// The arguments, with each "--name=" of an option that takes a value split
+// into "--name" and an empty value, as getopt reads it: CLI11 would take the
+// next argument as the value, so that `--output="$DIR" A B` with DIR empty
+// would write B's .ASC files into A. Nothing after "--" is an option.
+std::vector<std::string> EmptyValuesSplit(const CLI::App& app, int argc, char** argv) {
+    std::vector<std::string> arguments;
+    bool options = true;
+    for (int i = 0; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument == "--") options = false;
+        const CLI::Option* option = options && i > 0 && argument.size() > 3 && argument.starts_with("--") &&
+                                            argument.find('=') == argument.size() - 1
+                                        ? app.get_option_no_throw(argument.substr(0, argument.size() - 1))
+                                        : nullptr;
+        if (option != nullptr && option->get_items_expected_max() > 0) {
+            argument.pop_back();
+            arguments.push_back(std::move(argument));
+            arguments.emplace_back();
+            continue;
+        }
+        arguments.push_back(std::move(argument));
+    }
+    return arguments;
 }
 
 unsigned DefaultJobs() {
@@ -397,11 +423,18 @@ int main(int argc, char** argv) {
     app.failure_message([](const CLI::App* parser, const CLI::Error& e) {
         return "dat2asc: " + CLI::FailureMessage::simple(parser, e);
     });
+    std::vector<std::string> arguments = EmptyValuesSplit(app, argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& e) {
-        if (app.exit(e) != 0) return kUsageError;
-        return OutputChecked(output, true) ? kAllConverted : kSomeFailed;  // --help, --version
+        // --help and --version: written as every other line is, so that a
+        // failure keeps its reason (std::cout's own flush would lose it).
+        std::ostringstream text;
+        if (app.exit(e, text) != 0) return kUsageError;
+        output.Write(text.str());
+        return OutputChecked(output) ? kAllConverted : kSomeFailed;
     }
     if (const std::string problem = CheckInputOptions(options); !problem.empty()) {
         std::fprintf(stderr, "dat2asc: %s\nRun with --help for more information.\n", problem.c_str());

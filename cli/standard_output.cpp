@@ -20,9 +20,8 @@ bool StandardOutput::Write(std::string_view text) {
     return Fail(errno);
 }
 
-bool StandardOutput::Flush(bool wrote) {
+bool StandardOutput::Flush() {
     if (error_.load() != 0) return false;
-    if (wrote && closedAtStart_) return Fail(EBADF);
     errno = 0;
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
     return Fail(errno);

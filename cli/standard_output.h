@@ -16,9 +16,8 @@ public:
     // write has failed. One thread at a time.
     bool Write(std::string_view text);
 
-    // The last flush; wrote: text went to the standard output another way
-    // (the parser's --help), to be checked as Write checks its own.
-    bool Flush(bool wrote);
+    // The last flush, checked as each write was.
+    bool Flush();
 
     // 0, or the errno of the first failed write. Any thread.
     int error() const { return error_.load(); }

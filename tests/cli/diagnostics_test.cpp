@@ -15,7 +15,7 @@ struct QuotingCase {
 // The quoted forms are those of `ls --quoting-style=shell-escape` in a
 // UTF-8 locale.
 const QuotingCase kQuoting[] = {
-    {"", ""},
+    {"", "''"},  // as the shell reads an empty word back
     {"traces/TR1A.DAT", "traces/TR1A.DAT"},
     {"my traces/it's $HOME*.DAT", "my traces/it's $HOME*.DAT"},  // the shell's own specials print as they are
     {"caf\xC3\xA9/\xF0\x9F\x98\x80.DAT", "caf\xC3\xA9/\xF0\x9F\x98\x80.DAT"},

@@ -102,6 +102,7 @@ TEST(Dat2ascStandardStreams, AFailedWriteToTheStandardOutputIsOneLineAndStatus1)
          "dat2asc: in/TR1A00000.DAT: File Write Error: Error whilst writing the output file (Bad file descriptor)\n",
          false},
         {"--help, a full device", {"--help"}, ToFile("/dev/full"), 1, full, false},
+        {"--version, a full device", {"--version"}, ToFile("/dev/full"), 1, full, false},
         {"--version, closed", {"--version"}, Closed("1"), 1, closed, false},
         // Nothing to print: a closed standard output is no matter.
         {"no -v, closed", {"in"}, Closed("1"), 1, broken, true},
@@ -169,6 +170,9 @@ TEST(Dat2ascStandardStreams, ParserErrorsCarryTheProgramsName) {
         {{"in", "-j"}, "dat2asc: --jobs: 1 required N:UINT in [1 - 1024] missing"},
         {{"--no-such-option", "in"}, "dat2asc: The following argument was not expected: --no-such-option"},
         {{"-o", "", "in"}, "dat2asc: --output: the output folder name is empty"},
+        // "--name=" is an empty value, not a name for the next argument.
+        {{"--jobs=", "in"}, "dat2asc: --jobs: Value '' not in range 1 to 1024"},
+        {{"--output=", "in", "in/TR1A00000.DAT"}, "dat2asc: --output: the output folder name is empty"},
         {{"-o", "in/TR1A00000.DAT", "in"}, "dat2asc: --output: in/TR1A00000.DAT is not a folder"},
     };
     for (const Case& c : cases) {

@@ -279,12 +279,15 @@ INSTANTIATE_TEST_SUITE_P(
                      Put(root / "work" / "TR1A.DAT", kOne);
                      Put(root / "work" / "in\tx" / "TR2A.DAT", kTwo);
                      Put(root / "work" / "TR3A.DAT", kOne);
-                     Put(root / "work" / "list", fixture::ToBytes(std::string("TR1A.DAT\0.DAT\nin\tx/TR2A.DAT\0\nTR3A.DAT\n", 38)));
+                     // The last entry is nothing before its NUL.
+                     const std::string list("TR1A.DAT\0.DAT\nin\tx/TR2A.DAT\0\nTR3A.DAT\n\0TR1A.DAT\n", 48);
+                     Put(root / "work" / "list", fixture::ToBytes(list));
                  },
                  {"-v", "--files-from", "list"},
                  1,
                  {"dat2asc: TR1A.DAT: the list entry holds a NUL byte",
-                  "dat2asc: 'in'$'\\t''x/TR2A.DAT': the list entry holds a NUL byte"},
+                  "dat2asc: 'in'$'\\t''x/TR2A.DAT': the list entry holds a NUL byte",
+                  "dat2asc: '': the list entry holds a NUL byte"},
                  {{"work/TR3A.ASC", AsciiFile(kOne, "TR3A.DAT")}},
                  {"TR3A.DAT -> {root}/work/TR3A.ASC"}}),
     [](const auto& param) { return std::string(param.param.name); });
