@@ -104,6 +104,22 @@ int OutputFile::Create(const Folder& folder, std::string_view target, unsigned p
     return EEXIST;
 }
 
+int OutputFile::SetModified(const FileTime& time) {
+    if (descriptor_ < 0) return EBADF;
+    // A file system that keeps coarser times than the trace's (whole
+    // seconds; FAT two) cuts the time down, older than the trace, and -u
+    // would convert it again on every run: it is then moved on by whole
+    // seconds until the time kept is not older.
+    FileTime wanted = time;
+    for (std::int64_t step = 1;; ++step) {
+        if (const int error = SetDescriptorTime(descriptor_, wanted); error != 0) return error;
+        FileTime kept;
+        if (const int error = DescriptorTime(descriptor_, &kept); error != 0) return error;
+        if (NotOlder(kept, time) || step > kCoarseTimeSteps) return 0;
+        wanted = {time.seconds + step, 0};
+    }
+}
+
 void OutputFile::Discard() {
     if (descriptor_ >= 0) CloseDescriptor(descriptor_);
     descriptor_ = -1;

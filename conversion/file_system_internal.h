@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ struct FolderAccess {
     // A folder held by its path (Windows).
     static Folder FromPath(std::string path);
 };
+
+// How many whole seconds an output's time is moved on, at most, where its
+// file system keeps coarser times than its trace's (FAT: two).
+inline constexpr std::int64_t kCoarseTimeSteps = 3;
 
 // How many names a temporary file tries before it gives up.
 inline constexpr int kTempAttempts = 100;
@@ -43,6 +48,11 @@ int CreateNewFile(const Folder& folder, const std::string& name, unsigned permis
 // The same for a file with no name, where the platform offers one
 // (O_TMPFILE): -1 where it does not or the file system refuses.
 int CreateUnnamedFile(const Folder& folder, unsigned permissions);
+
+// Sets the modification time of the file open as descriptor; 0 or the
+// system's error. DescriptorTime: the time its file system keeps for it.
+int SetDescriptorTime(int descriptor, const FileTime& time);
+int DescriptorTime(int descriptor, FileTime* time);
 
 // A name for a temporary file beside target, within the longest name the
 // system takes: ".<target, shortened>.<random>.tmp".

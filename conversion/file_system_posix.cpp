@@ -307,12 +307,20 @@ int OutputFile::Write(const char* data, std::size_t size) {
     return WriteAll(descriptor_, data, size);
 }
 
-int OutputFile::SetModified(const FileTime& time) {
-    if (descriptor_ < 0) return EBADF;
+int SetDescriptorTime(int descriptor, const FileTime& time) {
     // Only the modification time, the one -u compares; the access time
     // stays that of the writing.
     const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(time.seconds), time.nanoseconds}};
-    return futimens(descriptor_, times) == 0 ? 0 : errno;
+    return futimens(descriptor, times) == 0 ? 0 : errno;
+}
+
+int DescriptorTime(int descriptor, FileTime* time) {
+    struct stat st {};
+    if (fstat(descriptor, &st) != 0) return errno;
+    FileStatus status;
+    Fill(st, &status);
+    *time = status.modified;
+    return 0;
 }
 
 int OutputFile::Commit(bool targetExists, bool onlyNew) {

@@ -301,12 +301,19 @@ int OutputFile::Write(const char* data, std::size_t size) {
     return 0;
 }
 
-int OutputFile::SetModified(const FileTime& time) {
-    if (descriptor_ < 0) return EBADF;
+int SetDescriptorTime(int descriptor, const FileTime& time) {
     // Set on the handle after the last write, so that closing it keeps the time.
     const FILETIME written = FileTimeOf(time);
-    if (SetFileTime(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_)), nullptr, nullptr, &written) == 0)
+    if (SetFileTime(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)), nullptr, nullptr, &written) == 0)
         return ErrnoOf(GetLastError());
+    return 0;
+}
+
+int DescriptorTime(int descriptor, FileTime* time) {
+    FILETIME kept;
+    if (GetFileTime(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)), nullptr, nullptr, &kept) == 0)
+        return ErrnoOf(GetLastError());
+    *time = TimeOf(kept);
     return 0;
 }
 
