@@ -51,9 +51,9 @@ void InstallHandlers() {
         struct sigaction action {};
         struct sigaction previous {};
         if (sigaction(signal, nullptr, &previous) != 0) continue;
-        // A broken pipe stops the batch even where the parent ignored it:
-        // there is no one left to read what follows.
-        if (previous.sa_handler == SIG_IGN && signal != SIGPIPE) continue;
+        // A signal ignored when dat2asc starts stays ignored (nohup; a
+        // parent that ignores SIGPIPE sees a failed write: exit status 1).
+        if (previous.sa_handler == SIG_IGN) continue;
         action.sa_handler = OnStopSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;

@@ -350,4 +350,36 @@ TEST(Dat2ascStdout, AClosedPipeEndsQuietly) {
     EXPECT_EQ(outcome.status, 128 + SIGPIPE) << "ended by the signal, as other tools are";
 }
 
+// Where the parent ignores SIGPIPE, a reader gone is a failed write like any
+// other, but one that says nothing: exit status 1. -v still converts every
+// trace (the .ASC files are the product); --info and -c stop.
+TEST(Dat2ascStdout, AClosedPipeWithSigpipeIgnoredIsExitOneAndNoLine) {
+    const TempDir work;
+    // More -v lines and JSON lines than a pipe holds.
+    constexpr int kTraces = 2000;
+    for (int i = 0; i < kTraces; ++i) Put(work / "in" / ("T" + std::to_string(i) + ".DAT"), Trace(1));
+    Bytes samples(60000 - 128, 0x7F);
+    Bytes big = fixture::Trace(fixture::TraceHeader("VKT410", 29936, true), samples);
+    big.resize(60000);
+    Put(work / "TR1A.DAT", big);
+    struct Case {
+        std::vector<std::string> arguments;
+        bool convertsAll;
+    };
+    for (const Case& c : {Case{{"-v", "in"}, true}, Case{{"--info", "-j", "1", "in"}, false},
+                          Case{{"-c", "TR1A.DAT"}, false}}) {
+        SCOPED_TRACE(c.arguments.front());
+        std::vector<std::string> arguments = {"-c", "trap '' PIPE; exec \"$0\" \"$@\"", DAT2ASC_PATH};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Outcome outcome = fixture::RunProgram("bash", work.path(), arguments, "", {"head -c 5", "", ""});
+        EXPECT_EQ(outcome.out.size(), 5u);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.status, 1);
+        if (c.convertsAll) {
+            for (int i = 0; i < kTraces; ++i)
+                ASSERT_TRUE(std::filesystem::exists(work / "in" / ("T" + std::to_string(i) + ".ASC"))) << i;
+        }
+    }
+}
+
 }  // namespace
