@@ -85,6 +85,8 @@ function thumbnail(row) {
   svg.addEventListener("click", () => open(row));
   row.querySelector("td.thumb").appendChild(svg);
 }
+// A time for the axis: three digits, no trailing zeros.
+function label(t) { return String(Number(t.toPrecision(3))); }
 function niceStep(span) {
   const unit = Math.pow(10, Math.floor(Math.log10(span)));
   return unit * (span / unit < 2 ? 0.2 : span / unit < 5 ? 0.5 : 1);
@@ -110,7 +112,7 @@ function open(row) {
     text(px(t), top + h + 14, "middle", label);
   };
   if (timed && timebase > 0 && isFinite(timebase) && last / timebase <= 1000) {
-    for (let k = 0; k * timebase <= last * (1 + 1e-9); k++) vertical(k * timebase, (k * timebase).toPrecision(3));
+    for (let k = 0; k * timebase <= last * (1 + 1e-9); k++) vertical(k * timebase, label(k * timebase));
   } else if (!timed) {
     const step = niceStep(last);
     for (let i = 0; i <= last; i += step) vertical(i, String(i));
@@ -239,10 +241,12 @@ void AppendRow(std::string& page, std::string_view pageFolder, const CatalogRow&
     page += "\" data-count=\"";
     AppendNumber(page, row.samples.size());
     page += "\" data-envelope=\"" + EncodeEnvelope(MakeEnvelope(row.samples), row.sampleWidth) + "\">";
-    page += "<td data-sort=\"" + Shown(row.path) + "\"><a href=\"" + EscapeHtml(LinkHref(pageFolder, row.traceFile)) + "\">" + Shown(row.path) + "</a>";
+    const std::string path = Shown(row.path);
+    page += "<td data-sort=\"" + path + "\"><a href=\"" + EscapeHtml(LinkHref(pageFolder, row.traceFile)) + "\">";
+    page += path + "</a>";
     if (!row.asciiFile.empty())
         page += " <a href=\"" + EscapeHtml(LinkHref(pageFolder, row.asciiFile)) + "\">.ASC</a>";
-    page += "</td>";
+    page += "</td><td class=\"thumb\"></td>";
     for (const std::string& name : names) {
         const auto field = std::find_if(row.header.begin(), row.header.end(),
                                         [&](const auto& f) { return f.first == name; });
@@ -253,7 +257,7 @@ void AppendRow(std::string& page, std::string_view pageFolder, const CatalogRow&
     page += "\">";
     AppendNumber(page, row.sampleCount);
     if (row.endsEarly) page += " <span class=\"short\" title=\"the file ends early\">short</span>";
-    page += "</td><td class=\"thumb\"></td></tr>\n";
+    page += "</td></tr>\n";
 }
 
 }  // namespace
@@ -395,9 +399,9 @@ bool CatalogPage(std::string_view pageFolder, std::span<const CatalogRow> rows,
         page += "</ul>\n</section>\n";
     }
     page += "<p><label>Filter <input id=\"filter\" type=\"search\" placeholder=\"path, model, channel\"></label> "
-            "<span id=\"shown\"></span></p>\n<table id=\"traces\">\n<thead><tr><th>path</th>";
+            "<span id=\"shown\"></span></p>\n<table id=\"traces\">\n<thead><tr><th>path</th><th class=\"thumb\">trace</th>";
     for (const std::string& name : names) page += "<th>" + Shown(name) + "</th>";
-    page += "<th>sample_count</th><th class=\"thumb\">trace</th></tr></thead>\n<tbody>\n";
+    page += "<th>sample_count</th></tr></thead>\n<tbody>\n";
     for (const CatalogRow& row : rows) AppendRow(page, pageFolder, row, names);
     page += "</tbody>\n</table>\n"
             "<dialog id=\"view\"><p><strong id=\"view-title\"></strong> <button id=\"view-close\">Close</button></p>"

@@ -35,7 +35,7 @@ TEST(CatalogText, ValidUtf8ReplacesEachBadByte) {
     const std::string replacement = "\xEF\xBF\xBD";
     const TextCase cases[] = {
         {"plain", "plain"},
-        {"Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"\xC3\xBC \xE2\x82\xAC \xF0\x9F\x98\x80", "\xC3\xBC \xE2\x82\xAC \xF0\x9F\x98\x80"},  // two to four bytes
         {"TR\xFF" "1.DAT", "TR" + replacement + "1.DAT"},             // Latin-1 byte
         {"end\xC3", "end" + replacement},                                // cut sequence
         {"\xC0\xAF", replacement + replacement},                         // overlong "/"
