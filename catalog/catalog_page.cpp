@@ -52,10 +52,9 @@ function element(name, attributes, parent) {
 }
 // low and high of each column, from base64 of the values in width bytes each.
 function envelope(row) {
-  const bytes = Uint8Array.from(atob(row.dataset.envelope), c => c.charCodeAt(0));
-  const width = Number(row.dataset.width), low = [], high = [];
-  const value = i => width === 2 ? bytes[i] * 256 + bytes[i + 1] : bytes[i];
-  for (let i = 0; i < bytes.length; i += 2 * width) { low.push(value(i)); high.push(value(i + width)); }
+  const text = atob(row.dataset.envelope), width = Number(row.dataset.width), low = [], high = [];
+  const value = i => width === 2 ? text.charCodeAt(i) * 256 + text.charCodeAt(i + 1) : text.charCodeAt(i);
+  for (let i = 0; i < text.length; i += 2 * width) { low.push(value(i)); high.push(value(i + width)); }
   return {low, high, count: Number(row.dataset.count), levels: width === 2 ? 65535 : 255};
 }
 // The columns merged into at most n, each keeping its lowest and highest.
@@ -64,8 +63,11 @@ function merged(env, n) {
   if (columns <= n) return env;
   const low = [], high = [];
   for (let b = 0; b < n; b++) {
-    const from = Math.floor(b * columns / n), to = Math.floor((b + 1) * columns / n);
-    low.push(Math.min(...env.low.slice(from, to))); high.push(Math.max(...env.high.slice(from, to)));
+    let l = Infinity, h = -Infinity;
+    for (let c = Math.floor(b * columns / n), to = Math.floor((b + 1) * columns / n); c < to; c++) {
+      l = Math.min(l, env.low[c]); h = Math.max(h, env.high[c]);
+    }
+    low.push(l); high.push(h);
   }
   return {low, high, count: env.count, levels: env.levels};
 }
@@ -174,6 +176,7 @@ filter.addEventListener("input", () => {
 document.getElementById("view-close").addEventListener("click", () => view.close());
 for (const row of body.rows) thumbnail(row);
 count();
+document.getElementById("drawing").remove();
 )js";
 
 // The length of the well-formed UTF-8 sequence at text[i], 0 when there is
@@ -384,7 +387,11 @@ bool CatalogPage(std::string_view pageFolder, std::span<const CatalogRow> rows,
     const std::vector<std::string> names = ColumnNames(rows);
     page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             "<meta name=\"viewport\" content=\"width=device-width\">\n"
-            "<link rel=\"icon\" href=\"data:,\">\n<title>Traces</title>\n<style>";
+            "<link rel=\"icon\" href=\"data:,\">\n<title>Traces</title>\n"
+            // The table is laid out once, when its script has drawn it,
+            // not again and again as it is read; without a script at once.
+            "<style id=\"drawing\">#traces{display:none}</style>\n"
+            "<noscript><style>#traces{display:table !important}</style></noscript>\n<style>";
     page += kStyle;
     page += "</style>\n</head>\n<body>\n<h1>";
     AppendNumber(page, rows.size());
