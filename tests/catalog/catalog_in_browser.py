@@ -12,6 +12,7 @@ the page and of the larger view are kept in ARTEFACTS.
 
     catalog_in_browser.py BUILD ARTEFACTS
 """
+import json
 import math
 import os
 import pathlib
@@ -77,7 +78,7 @@ def browser(root):
         options.add_argument(flag)
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium will not start as root without it
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
     service = Service(executable_path=shutil.which("chromedriver") or "/usr/bin/chromedriver",
                       log_path=str(root / "chromedriver.log"))
     driver = webdriver.Chrome(service=service, options=options)
@@ -254,6 +255,13 @@ def run_browser(root, page, traces, bad, outside, artefacts):
             "e.entryType === 'navigation').map(e => e.name)")
         if requests != [url]:
             fail(f"the page made requests other than itself: {requests}")
+        # Resource timing leaves out file: requests that fail; the browser's
+        # network log has every request (before the page's own: its start page's).
+        sent = [json.loads(entry["message"])["message"] for entry in driver.get_log("performance")]
+        sent = [m["params"]["request"]["url"] for m in sent if m["method"] == "Network.requestWillBeSent"]
+        sent = sent[sent.index(url):] if url in sent else sent
+        if sent != [url]:
+            fail(f"the browser sent requests other than the page's: {sent}")
         errors = [entry for entry in driver.get_log("browser") if entry["level"] in ("SEVERE", "WARNING")]
         if errors:
             fail(f"the browser reported: {errors}")
