@@ -113,12 +113,10 @@ function open(row) {
     element("line", {x1: px(t), x2: px(t), y1: top, y2: top + h}, plot);
     text(px(t), top + h + 14, "middle", label);
   };
-  if (timed && timebase > 0 && isFinite(timebase) && last / timebase <= 1000) {
-    for (let k = 0; k * timebase <= last * (1 + 1e-9); k++) vertical(k * timebase, label(k * timebase));
-  } else if (!timed) {
-    const step = niceStep(last);
-    for (let i = 0; i <= last; i += step) vertical(i, String(i));
-  }
+  // Without a usable timebase, round steps (whole samples for the index).
+  const divisions = timed && timebase > 0 && isFinite(timebase) && last / timebase <= 1000;
+  const step = divisions ? timebase : timed ? niceStep(last) : Math.max(1, niceStep(last));
+  for (let k = 0; k * step <= last * (1 + 1e-9); k++) vertical(k * step, timed ? label(k * step) : String(k * step));
   if (env.levels === 255) {
     for (let v = 0; v <= 255; v += 30) {
       element("line", {x1: left, x2: left + w, y1: py(v), y2: py(v)}, plot);
@@ -406,7 +404,8 @@ bool CatalogPage(std::string_view pageFolder, std::span<const CatalogRow> rows,
         page += "</ul>\n</section>\n";
     }
     page += "<p><label>Filter <input id=\"filter\" type=\"search\" placeholder=\"path, model, channel\"></label> "
-            "<span id=\"shown\"></span></p>\n<table id=\"traces\">\n<thead><tr><th>path</th><th class=\"thumb\">trace</th>";
+            "<span id=\"shown\"></span></p>\n<table id=\"traces\">\n"
+            "<thead><tr><th>path</th><th class=\"thumb\">trace</th>";
     for (const std::string& name : names) page += "<th>" + Shown(name) + "</th>";
     page += "<th>sample_count</th></tr></thead>\n<tbody>\n";
     for (const CatalogRow& row : rows) AppendRow(page, pageFolder, row, names);
