@@ -1,0 +1,422 @@
+#include "catalog_page.h"
+
+#include <algorithm>
+#include <charconv>
+#include <new>
+
+#include "trace_paths.h"
+
+namespace {
+
+// The page's style and script. The script draws each thumbnail and the
+// larger view from the rows' envelopes (data-envelope, data-width,
+// data-count), sorts by a heading and filters on data-find.
+constexpr std::string_view kStyle = R"css(
+body{font:13px sans-serif;margin:1em;color:#222}
+table{border-collapse:collapse}
+th,td{border:1px solid #ccc;padding:2px 6px;white-space:nowrap}
+#traces th{cursor:pointer;background:#eee;position:sticky;top:0}
+#traces th.thumb{cursor:default}
+th[aria-sort=ascending]::after{content:" \25B2"}
+th[aria-sort=descending]::after{content:" \25BC"}
+td.number{text-align:right}
+.short{color:#b00;font-weight:bold}
+#failures{color:#b00}
+svg.thumb{display:block;width:200px;height:40px;cursor:pointer;background:#fafafa}
+svg polygon{fill:#1565c0;stroke:#1565c0;stroke-width:1px;vector-effect:non-scaling-stroke;stroke-linejoin:round}
+dialog{max-width:95vw}
+#view-body{display:flex;gap:1em;align-items:flex-start}
+#view-plot{width:900px;height:420px;flex:none}
+#view-plot line{stroke:#ddd;vector-effect:non-scaling-stroke}
+#view-plot line.axis{stroke:#444}
+#view-plot text{font:11px sans-serif;fill:#444}
+)css";
+
+constexpr std::string_view kScript = R"js(
+"use strict";
+const svgNS = "http://www.w3.org/2000/svg";
+const table = document.getElementById("traces"), body = table.tBodies[0];
+const heads = Array.from(table.tHead.rows[0].cells);
+const filter = document.getElementById("filter"), shown = document.getElementById("shown");
+const view = document.getElementById("view");
+const numberText = /^(?:[-+]?(?:\d+\.?\d*|\.\d+)(?:e[-+]?\d+)?|-?INF|NAN)$/i;
+function number(text) {
+  return /^-?INF$/i.test(text) ? (text[0] === "-" ? -Infinity : Infinity) : Number(text);
+}
+function key(cell) { return cell.dataset.sort ?? cell.textContent.trim(); }
+function element(name, attributes, parent) {
+  const e = document.createElementNS(svgNS, name);
+  for (const [k, v] of Object.entries(attributes)) e.setAttribute(k, v);
+  if (parent) parent.appendChild(e);
+  return e;
+}
+// low and high of each column, from base64 of the values in width bytes each.
+function envelope(row) {
+  const text = atob(row.dataset.envelope), width = Number(row.dataset.width), low = [], high = [];
+  const value = i => width === 2 ? text.charCodeAt(i) * 256 + text.charCodeAt(i + 1) : text.charCodeAt(i);
+  for (let i = 0; i < text.length; i += 2 * width) { low.push(value(i)); high.push(value(i + width)); }
+  return {low, high, count: Number(row.dataset.count), levels: width === 2 ? 65535 : 255};
+}
+// The columns merged into at most n, each keeping its lowest and highest.
+function merged(env, n) {
+  const columns = env.low.length;
+  if (columns <= n) return env;
+  const low = [], high = [];
+  for (let b = 0; b < n; b++) {
+    let l = Infinity, h = -Infinity;
+    for (let c = Math.floor(b * columns / n), to = Math.floor((b + 1) * columns / n); c < to; c++) {
+      l = Math.min(l, env.low[c]); h = Math.max(h, env.high[c]);
+    }
+    low.push(l); high.push(h);
+  }
+  return {low, high, count: env.count, levels: env.levels};
+}
+// The envelope as one polygon: highs left to right, lows back; x(c) is the
+// place of column c, y(level) that of a level.
+function shape(env, x, y, parent) {
+  const points = [];
+  env.high.forEach((v, c) => points.push(x(c) + "," + y(v)));
+  for (let c = env.low.length - 1; c >= 0; c--) points.push(x(c) + "," + y(env.low[c]));
+  element("polygon", {points: points.join(" ")}, parent);
+}
+function thumbnail(row) {
+  const env = merged(envelope(row), 200), columns = env.low.length;
+  const svg = element("svg", {class: "thumb", viewBox: "0 0 " + Math.max(columns, 1) + " " + env.levels,
+                              preserveAspectRatio: "none", role: "img"});
+  if (columns) shape(env, c => c + 0.5, v => env.levels - v, svg);
+  svg.addEventListener("click", () => open(row));
+  row.querySelector("td.thumb").appendChild(svg);
+}
+// A time for the axis: three digits, no trailing zeros.
+function label(t) { return String(Number(t.toPrecision(3))); }
+function niceStep(span) {
+  const unit = Math.pow(10, Math.floor(Math.log10(span)));
+  return unit * (span / unit < 2 ? 0.2 : span / unit < 5 ? 0.5 : 1);
+}
+function header(row) {
+  return heads.filter(h => !h.classList.contains("thumb")).map(h => [h.textContent, key(row.cells[h.cellIndex])]);
+}
+// The larger view: time in seconds (sample index for an external clock),
+// a grid line every timebase from the first sample; levels with a grid line
+// every 30 levels for byte samples, plain ticks for word samples.
+function open(row) {
+  const env = envelope(row), fields = new Map(header(row));
+  const dt = number(fields.get("sample_rate") ?? ""), timebase = number(fields.get("timebase") ?? "");
+  const timed = dt > 0 && isFinite(dt), n = env.count, columns = env.low.length;
+  const last = Math.max(n - 1, 1) * (timed ? dt : 1);
+  const W = 900, H = 420, left = 60, right = 15, top = 10, bottom = 35, w = W - left - right, h = H - top - bottom;
+  const px = t => left + t / last * w, py = v => top + h - v / env.levels * h;
+  const plot = document.getElementById("view-plot");
+  plot.replaceChildren();
+  const text = (x, y, anchor, s) => { element("text", {x, y, "text-anchor": anchor}, plot).textContent = s; };
+  const vertical = (t, label) => {
+    element("line", {x1: px(t), x2: px(t), y1: top, y2: top + h}, plot);
+    text(px(t), top + h + 14, "middle", label);
+  };
+  // Without a usable timebase, round steps (whole samples for the index).
+  const divisions = timed && timebase > 0 && isFinite(timebase) && last / timebase <= 1000;
+  const step = divisions ? timebase : timed ? niceStep(last) : Math.max(1, niceStep(last));
+  for (let k = 0; k * step <= last * (1 + 1e-9); k++) vertical(k * step, timed ? label(k * step) : String(k * step));
+  if (env.levels === 255) {
+    for (let v = 0; v <= 255; v += 30) {
+      element("line", {x1: left, x2: left + w, y1: py(v), y2: py(v)}, plot);
+      text(left - 4, py(v) + 4, "end", String(v));
+    }
+  } else {
+    for (let v = 0; v <= 65535; v += 10000) {
+      element("line", {class: "axis", x1: left - 5, x2: left, y1: py(v), y2: py(v)}, plot);
+      text(left - 7, py(v) + 4, "end", String(v));
+    }
+  }
+  element("line", {class: "axis", x1: left, x2: left, y1: top, y2: top + h}, plot);
+  element("line", {class: "axis", x1: left, x2: left + w, y1: top + h, y2: top + h}, plot);
+  text(left + w / 2, H - 4, "middle", timed ? "time (s)" : "sample index");
+  element("text", {x: 0, y: 0, "text-anchor": "middle", transform: "translate(12 " + (top + h / 2) + ") rotate(-90)"},
+          plot).textContent = "level";
+  // Column c holds samples from floor(c*n/C) to floor((c+1)*n/C) - 1: drawn at their middle.
+  const at = c => (Math.floor(c * n / columns) + Math.floor((c + 1) * n / columns) - 1) / 2;
+  if (columns) shape(env, c => px(at(c) * (timed ? dt : 1)), py, plot);
+  const list = document.getElementById("view-header");
+  list.replaceChildren();
+  for (const [name, value] of fields) {
+    const tr = list.insertRow(), th = document.createElement("th");
+    th.textContent = name; tr.appendChild(th); tr.insertCell().textContent = value;
+  }
+  document.getElementById("view-title").textContent = fields.get("path");
+  view.showModal();
+}
+function count() {
+  const visible = Array.from(body.rows).filter(r => !r.hidden).length;
+  shown.textContent = visible + " of " + body.rows.length + " shown";
+}
+heads.forEach((h, i) => {
+  if (h.classList.contains("thumb")) return;
+  const keys = Array.from(body.rows, r => key(r.cells[i]));
+  const numeric = keys.length > 0 && keys.every(k => numberText.test(k));
+  if (numeric) for (const r of body.rows) r.cells[i].classList.add("number");
+  h.addEventListener("click", () => {
+    const rows = Array.from(body.rows), up = h.getAttribute("aria-sort") !== "ascending";
+    const values = rows.map(r => numeric ? number(key(r.cells[i])) : key(r.cells[i]));
+    const compare = (a, b) => numeric
+      ? (isNaN(a) ? (isNaN(b) ? 0 : 1) : isNaN(b) ? -1 : a - b)
+      : (a < b ? -1 : a > b ? 1 : 0);
+    const order = rows.map((r, j) => j).sort((a, b) => (up ? 1 : -1) * compare(values[a], values[b]) || a - b);
+    heads.forEach(x => x.removeAttribute("aria-sort"));
+    h.setAttribute("aria-sort", up ? "ascending" : "descending");
+    body.append(...order.map(j => rows[j]));
+  });
+});
+filter.addEventListener("input", () => {
+  const query = filter.value.toLowerCase();
+  for (const r of body.rows) r.hidden = !r.dataset.find.toLowerCase().includes(query);
+  count();
+});
+document.getElementById("view-close").addEventListener("click", () => view.close());
+for (const row of body.rows) thumbnail(row);
+count();
+document.getElementById("drawing").remove();
+)js";
+
+// The length of the well-formed UTF-8 sequence at text[i], 0 when there is
+// none (overlong forms, surrogates and values past U+10FFFF are none).
+std::size_t SequenceLength(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned lead = byte(i);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+    }
+    return length;
+}
+
+// Text shown on the page: valid UTF-8, escaped.
+std::string Shown(std::string_view text) { return EscapeHtml(ValidUtf8(text)); }
+
+void AppendNumber(std::string& out, std::size_t value) {
+    char digits[24];
+    const auto printed = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, printed.ptr);
+}
+
+// What the filter looks in: the path, model and channel.
+std::string FindText(const CatalogRow& row) {
+    std::string text = row.path;
+    for (const auto& [name, value] : row.header) {
+        if (name == "model_name" || name == "channel") text += " " + value;
+    }
+    return text;
+}
+
+// The header names of all rows, in the order they first come.
+std::vector<std::string> ColumnNames(std::span<const CatalogRow> rows) {
+    std::vector<std::string> names;
+    for (const CatalogRow& row : rows) {
+        for (const auto& field : row.header) {
+            if (std::find(names.begin(), names.end(), field.first) == names.end()) names.push_back(field.first);
+        }
+    }
+    return names;
+}
+
+void AppendRow(std::string& page, std::string_view pageFolder, const CatalogRow& row,
+               const std::vector<std::string>& names) {
+    page += "<tr data-find=\"" + Shown(FindText(row)) + "\" data-width=\"";
+    AppendNumber(page, row.sampleWidth == 2 ? 2 : 1);
+    page += "\" data-count=\"";
+    AppendNumber(page, row.samples.size());
+    page += "\" data-envelope=\"" + EncodeEnvelope(MakeEnvelope(row.samples), row.sampleWidth) + "\">";
+    const std::string path = Shown(row.path);
+    page += "<td data-sort=\"" + path + "\"><a href=\"" + EscapeHtml(LinkHref(pageFolder, row.traceFile)) + "\">";
+    page += path + "</a>";
+    if (!row.asciiFile.empty())
+        page += " <a href=\"" + EscapeHtml(LinkHref(pageFolder, row.asciiFile)) + "\">.ASC</a>";
+    page += "</td><td class=\"thumb\"></td>";
+    for (const std::string& name : names) {
+        const auto field = std::find_if(row.header.begin(), row.header.end(),
+                                        [&](const auto& f) { return f.first == name; });
+        page += "<td>" + (field == row.header.end() ? std::string() : Shown(field->second)) + "</td>";
+    }
+    page += "<td data-sort=\"";
+    AppendNumber(page, row.sampleCount);
+    page += "\">";
+    AppendNumber(page, row.sampleCount);
+    if (row.endsEarly) page += " <span class=\"short\" title=\"the file ends early\">short</span>";
+    page += "</td></tr>\n";
+}
+
+}  // namespace
+
+Envelope MakeEnvelope(std::span<const std::uint16_t> samples, std::size_t maxColumns) {
+    Envelope envelope;
+    const std::size_t n = samples.size();
+    const std::size_t columns = std::min(n, maxColumns);
+    envelope.low.reserve(columns);
+    envelope.high.reserve(columns);
+    for (std::size_t c = 0; c < columns; ++c) {
+        const auto first = samples.begin() + static_cast<std::ptrdiff_t>(c * n / columns);
+        const auto end = samples.begin() + static_cast<std::ptrdiff_t>((c + 1) * n / columns);
+        const auto [low, high] = std::minmax_element(first, end);
+        envelope.low.push_back(*low);
+        envelope.high.push_back(*high);
+    }
+    return envelope;
+}
+
+std::string EncodeEnvelope(const Envelope& envelope, int sampleWidth) {
+    std::vector<unsigned char> bytes;
+    bytes.reserve(envelope.low.size() * 4);
+    const auto put = [&](std::uint16_t value) {
+        if (sampleWidth == 2) bytes.push_back(static_cast<unsigned char>(value >> 8));
+        bytes.push_back(static_cast<unsigned char>(value & 0xFF));
+    };
+    for (std::size_t c = 0; c < envelope.low.size(); ++c) {
+        put(envelope.low[c]);
+        put(envelope.high[c]);
+    }
+    return Base64(bytes);
+}
+
+std::string Base64(std::span<const unsigned char> bytes) {
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t left = bytes.size() - i;
+        const unsigned group = (unsigned{bytes[i]} << 16) | (left > 1 ? unsigned{bytes[i + 1]} << 8 : 0) |
+                               (left > 2 ? unsigned{bytes[i + 2]} : 0);
+        text += kDigits[group >> 18];
+        text += kDigits[(group >> 12) & 63];
+        text += left > 1 ? kDigits[(group >> 6) & 63] : '=';
+        text += left > 2 ? kDigits[group & 63] : '=';
+    }
+    return text;
+}
+
+std::string ValidUtf8(std::string_view text) {
+    std::string valid;
+    valid.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = SequenceLength(text, i);
+        if (length == 0) {
+            valid += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            valid.append(text, i, length);
+            i += length;
+        }
+    }
+    return valid;
+}
+
+std::string EscapeHtml(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            case '\'': escaped += "&#39;"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string PercentEncode(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                           (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 15];
+        }
+    }
+    return encoded;
+}
+
+std::string LinkHref(std::string_view pageFolder, std::string_view file) {
+    // Separators as a URL writes them.
+    const auto slashed = [](std::string_view path) {
+        std::string text(path);
+        std::replace_if(text.begin(), text.end(), IsFolderSeparator, '/');
+        return text;
+    };
+    std::string folder = slashed(pageFolder);
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    const std::string target = slashed(file);
+    if (target.size() > folder.size() + 1 && target.starts_with(folder) && target[folder.size()] == '/')
+        return PercentEncode(std::string_view(target).substr(folder.size() + 1));
+    // A drive's colon (C:/data) stays a colon: file:///C:/data.
+    const bool drive = target.size() >= 2 && target[1] == ':' &&
+                       ((target[0] >= 'A' && target[0] <= 'Z') || (target[0] >= 'a' && target[0] <= 'z'));
+    if (drive) return "file:///" + target.substr(0, 2) + PercentEncode(std::string_view(target).substr(2));
+    return "file://" + std::string(target.starts_with('/') ? "" : "/") + PercentEncode(target);
+}
+
+bool CatalogPage(std::string_view pageFolder, std::span<const CatalogRow> rows,
+                 std::span<const CatalogFailure> failures, std::string& page) try {
+    page.clear();
+    const std::vector<std::string> names = ColumnNames(rows);
+    page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+            "<meta name=\"viewport\" content=\"width=device-width\">\n"
+            "<link rel=\"icon\" href=\"data:,\">\n<title>Traces</title>\n"
+            // The table is laid out once, when its script has drawn it,
+            // not again and again as it is read; without a script at once.
+            "<style id=\"drawing\">#traces{display:none}</style>\n"
+            "<noscript><style>#traces{display:table !important}</style></noscript>\n<style>";
+    page += kStyle;
+    page += "</style>\n</head>\n<body>\n<h1>";
+    AppendNumber(page, rows.size());
+    page += rows.size() == 1 ? " trace" : " traces";
+    page += "</h1>\n";
+    if (!failures.empty()) {
+        page += "<section id=\"failures\">\n<h2>";
+        AppendNumber(page, failures.size());
+        page += " failed</h2>\n<ul>\n";
+        for (const CatalogFailure& failure : failures)
+            page += "<li><code>" + Shown(failure.path) + "</code>: " + Shown(failure.error) + "</li>\n";
+        page += "</ul>\n</section>\n";
+    }
+    page += "<p><label>Filter <input id=\"filter\" type=\"search\" placeholder=\"path, model, channel\"></label> "
+            "<span id=\"shown\"></span></p>\n<table id=\"traces\">\n"
+            "<thead><tr><th>path</th><th class=\"thumb\">trace</th>";
+    for (const std::string& name : names) page += "<th>" + Shown(name) + "</th>";
+    page += "<th>sample_count</th></tr></thead>\n<tbody>\n";
+    for (const CatalogRow& row : rows) AppendRow(page, pageFolder, row, names);
+    page += "</tbody>\n</table>\n"
+            "<dialog id=\"view\"><p><strong id=\"view-title\"></strong> <button id=\"view-close\">Close</button></p>"
+            "<div id=\"view-body\"><svg id=\"view-plot\" viewBox=\"0 0 900 420\" role=\"img\"></svg>"
+            "<table id=\"view-header\"></table></div></dialog>\n<script>";
+    page += kScript;
+    page += "</script>\n</body>\n</html>\n";
+    return true;
+} catch (const std::bad_alloc&) {
+    page.clear();
+    return false;
+}

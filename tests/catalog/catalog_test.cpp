@@ -1,0 +1,234 @@
+// The catalog page's rules (escaping, UTF-8, percent-encoding, links, the
+// envelope and its encoding) and the page made of traces read with
+// LoadTrace. The page's script is tested in a browser by
+// scripts/stages/35-catalog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "catalog_page.h"
+#include "catalog_rows.h"
+#include "trace_fixture.h"
+
+namespace {
+
+struct TextCase {
+    std::string input;
+    std::string expected;
+};
+
+TEST(CatalogText, EscapeHtmlEscapesMarkupAndQuotes) {
+    const TextCase cases[] = {
+        {"TR1A.DAT", "TR1A.DAT"},
+        {"<script>&amp;", "&lt;script&gt;&amp;amp;"},
+        {"say \"hi\" & 'bye'", "say &quot;hi&quot; &amp; &#39;bye&#39;"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EscapeHtml(c.input), c.expected) << c.input;
+}
+
+TEST(CatalogText, ValidUtf8ReplacesEachBadByte) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const TextCase cases[] = {
+        {"plain", "plain"},
+        {"\xC3\xBC \xE2\x82\xAC \xF0\x9F\x98\x80", "\xC3\xBC \xE2\x82\xAC \xF0\x9F\x98\x80"},  // two to four bytes
+        {"TR\xFF" "1.DAT", "TR" + replacement + "1.DAT"},             // Latin-1 byte
+        {"end\xC3", "end" + replacement},                                // cut sequence
+        {"\xC0\xAF", replacement + replacement},                         // overlong "/"
+        {"\xED\xA0\x80", replacement + replacement + replacement},       // surrogate
+        {"\xF4\x90\x80\x80", replacement + replacement + replacement + replacement},  // past U+10FFFF
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ValidUtf8(c.input), c.expected) << c.input;
+}
+
+TEST(CatalogText, PercentEncodeKeepsOnlyUnreservedAndSlash) {
+    const TextCase cases[] = {
+        {"day1/TR1A.DAT", "day1/TR1A.DAT"},
+        {"A-z_0.9~", "A-z_0.9~"},
+        {"shot 1#2?x=%", "shot%201%232%3Fx%3D%25"},
+        {"TR:1.DAT", "TR%3A1.DAT"},  // relative, a colon would start a scheme
+        {"\xFF\xC3\xA9", "%FF%C3%A9"},  // raw bytes, UTF-8 or not
+        {"a\\b", "a%5Cb"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PercentEncode(c.input), c.expected) << c.input;
+}
+
+TEST(CatalogText, LinksAreRelativeBelowThePageElseFileUrls) {
+    struct Case {
+        std::string folder;
+        std::string file;
+        std::string href;
+    };
+    const Case cases[] = {
+        {"/data/pages", "/data/pages/TR1A.DAT", "TR1A.DAT"},
+        {"/data/pages/", "/data/pages/2020/jan/TR1A.DAT", "2020/jan/TR1A.DAT"},
+        {"/", "/TR1A.DAT", "TR1A.DAT"},
+        {"/data/pages", "/data/TR1A.DAT", "file:///data/TR1A.DAT"},
+        {"/data/pages", "/data/pages2/TR1A.DAT", "file:///data/pages2/TR1A.DAT"},  // not below it
+        {"/data/pages", "/data/pages", "file:///data/pages"},
+        {"/data/pages", "/data/pages/a b/\xFF#1.DAT", "a%20b/%FF%231.DAT"},
+        {"/home/u", "/mnt/share/x y.DAT", "file:///mnt/share/x%20y.DAT"},
+        {"/data", "C:/scope/TR1A.DAT", "file:///C:/scope/TR1A.DAT"},  // a drive's colon stays
+    };
+    for (const auto& c : cases) EXPECT_EQ(LinkHref(c.folder, c.file), c.href) << c.folder << " " << c.file;
+}
+
+TEST(CatalogText, Base64OfBytes) {
+    const TextCase cases[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"},
+        {std::string("\xFF\xFE\x00", 3), "//4A"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Base64(fixture::ToBytes(c.input)), c.expected) << c.input;
+}
+
+TEST(CatalogEnvelope, EncodedLowThenHighOfEachColumnInTheSampleWidth) {
+    const Envelope envelope{{0x0102, 7}, {0xFFFE, 300}};
+    EXPECT_EQ(EncodeEnvelope(envelope, 2), "AQL//gAHASw=");  // 01 02 FF FE 00 07 01 2C
+    EXPECT_EQ(EncodeEnvelope(Envelope{{1}, {255}}, 1), "Af8=");
+    EXPECT_EQ(EncodeEnvelope(Envelope{}, 1), "");
+}
+
+// Checks that every column holds the extremes of its samples, each sample
+// in exactly one column, in order.
+void ExpectEnvelopeOf(const std::vector<std::uint16_t>& samples, const Envelope& envelope, std::size_t columns) {
+    ASSERT_EQ(envelope.low.size(), columns);
+    ASSERT_EQ(envelope.high.size(), columns);
+    const std::size_t n = samples.size();
+    for (std::size_t c = 0; c < columns; ++c) {
+        const auto first = samples.begin() + static_cast<std::ptrdiff_t>(c * n / columns);
+        const auto end = samples.begin() + static_cast<std::ptrdiff_t>((c + 1) * n / columns);
+        ASSERT_LT(first, end) << "column " << c << " is empty";
+        EXPECT_EQ(envelope.low[c], *std::min_element(first, end)) << "column " << c;
+        EXPECT_EQ(envelope.high[c], *std::max_element(first, end)) << "column " << c;
+    }
+}
+
+TEST(CatalogEnvelope, AtMostAThousandColumnsCoveringEverySample) {
+    std::mt19937 random(7);
+    for (const std::size_t n : {0u, 1u, 999u, 1000u, 1001u, 2999u, 60000u}) {
+        std::vector<std::uint16_t> samples(n);
+        for (auto& s : samples) s = static_cast<std::uint16_t>(random() & 0xFFFF);
+        ExpectEnvelopeOf(samples, MakeEnvelope(samples), std::min<std::size_t>(n, 1000));
+    }
+    std::vector<std::uint16_t> few{5, 9, 1, 7};
+    ExpectEnvelopeOf(few, MakeEnvelope(few, 3), 3);
+}
+
+// A flat trace whose one sample differs keeps that sample in its column,
+// wherever it lies: a plain decimation would show a flat line.
+TEST(CatalogEnvelope, OneDifferingSampleStays) {
+    for (const std::size_t at : {0u, 1u, 59u, 30001u, 59999u}) {
+        for (const std::uint16_t level : {std::uint16_t{255}, std::uint16_t{0}}) {
+            std::vector<std::uint16_t> samples(60000, 128);
+            samples[at] = level;
+            const Envelope envelope = MakeEnvelope(samples);
+            const std::size_t column = at / 60;
+            EXPECT_EQ(level > 128 ? envelope.high[column] : envelope.low[column], level) << at;
+            EXPECT_EQ(std::count(envelope.high.begin(), envelope.high.end(), 128) +
+                          std::count(envelope.low.begin(), envelope.low.end(), 128),
+                      1999)
+                << at;
+        }
+    }
+}
+
+// Traces on disk, read as the page's callers read them.
+class CatalogPageTest : public ::testing::Test {
+protected:
+    CatalogRow Row(const std::string& name, const fixture::Bytes& image) {
+        const auto path = dir_ / name;
+        fixture::WriteFile(path, image);
+        const LoadedTrace trace = LoadTrace(path.string());
+        EXPECT_TRUE(trace.ok()) << name;
+        return fixture::RowOf(trace, path.string());
+    }
+    std::string Page(const std::vector<CatalogRow>& rows, const std::vector<CatalogFailure>& failures = {}) {
+        std::string page;
+        EXPECT_TRUE(CatalogPage(dir_.path().string(), rows, failures, page));
+        return page;
+    }
+    fixture::TempDir dir_;
+};
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(CatalogPageTest, RowsFailuresFirstEscapedAndSelfContained) {
+    fixture::HeaderFields fields;
+    fields.model = "VKT340";
+    fields.samples = 6;  // the file holds 4: short
+    const std::vector<CatalogRow> rows = {
+        Row("TR1A.DAT", fixture::Trace(fixture::TraceHeader(), {0, 127, 128, 255})),
+        Row("<b>&\xFF.DAT", fixture::Trace(fixture::TraceHeader(fields), {1, 2, 3, 4})),
+        Row("TR2B.DAT", fixture::Trace(fixture::TraceHeader("VKT320", 2, true), {0x12, 0x34, 0xFF, 0xFF})),
+    };
+    const std::string page = Page(rows, {{"bad/<i>.DAT", "File Header Error: \"x\" & more"}});
+
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"en\">"));
+    EXPECT_EQ(ValidUtf8(page), page);
+    EXPECT_EQ(Count(page, "<tr data-find="), 3u);
+    // The failures come before the traces.
+    const auto failures = page.find("<section id=\"failures\">");
+    ASSERT_NE(failures, std::string::npos);
+    EXPECT_LT(failures, page.find("<table id=\"traces\">"));
+    EXPECT_NE(page.find("<code>bad/&lt;i&gt;.DAT</code>: File Header Error: &quot;x&quot; &amp; more"),
+              std::string::npos);
+    // Names escaped, with U+FFFD for the byte that is not UTF-8; the link
+    // keeps the raw byte, percent-encoded, relative to the page's folder.
+    EXPECT_EQ(page.find("<b>"), std::string::npos);
+    EXPECT_NE(page.find("&lt;b&gt;&amp;\xEF\xBF\xBD.DAT</a>"), std::string::npos);
+    EXPECT_NE(page.find("href=\"%3Cb%3E%26%FF.DAT\""), std::string::npos);
+    EXPECT_NE(page.find(" <span class=\"short\""), std::string::npos);
+    EXPECT_EQ(Count(page, "class=\"short\""), 1u);
+    // Each row's envelope: byte samples in one byte, word samples in two.
+    EXPECT_NE(page.find("data-width=\"1\" data-count=\"4\" data-envelope=\"AAB/f4CA//8=\""), std::string::npos);
+    EXPECT_NE(page.find("data-width=\"2\" data-count=\"2\" data-envelope=\"EjQSNP////8=\""), std::string::npos);
+    // Nothing the browser would fetch: no script, style or font from elsewhere.
+    for (const char* fetching : {"src=", "@import", "url(", "<link rel=\"stylesheet\"", "//fonts"})
+        EXPECT_EQ(page.find(fetching), std::string::npos) << fetching;
+    EXPECT_EQ(Count(page, "<script>"), 1u);
+}
+
+TEST_F(CatalogPageTest, AsciiLinkOnlyWhereTheAscIsThere) {
+    const fixture::Bytes image = fixture::Trace(fixture::TraceHeader(), {0, 1, 2, 3});
+    fixture::WriteFile(dir_ / "TR1A.ASC", fixture::ToBytes("made before"));
+    const std::string page = Page({Row("TR1A.DAT", image), Row("TR2A.DAT", image)});
+    EXPECT_NE(page.find("<a href=\"TR1A.DAT\">"), std::string::npos);
+    EXPECT_NE(page.find("<a href=\"TR1A.ASC\">.ASC</a>"), std::string::npos);
+    EXPECT_EQ(page.find("TR2A.ASC"), std::string::npos);
+}
+
+TEST_F(CatalogPageTest, NoTracesNoFailures) {
+    const std::string page = Page({});
+    EXPECT_NE(page.find("<h1>0 traces</h1>"), std::string::npos);
+    EXPECT_EQ(page.find("id=\"failures\""), std::string::npos);
+    EXPECT_TRUE(page.ends_with("</html>\n"));
+}
+
+// The size that matters: 1,000 of the longest traces (60000 bytes, byte
+// samples) make a page of at most 5 MiB.
+TEST_F(CatalogPageTest, AThousandLongestTracesWithinFiveMiB) {
+    std::mt19937 random(1);
+    std::vector<CatalogRow> rows;
+    const std::string header = fixture::TraceHeader("VKT320", 60000);
+    fixture::Bytes samples(60000 - header.size());
+    for (int i = 0; i < 1000; ++i) {
+        for (auto& s : samples) s = static_cast<unsigned char>(random());
+        rows.push_back(Row("TR" + std::to_string(i % 5 + 1) + "A" + std::to_string(i) + ".DAT",
+                           fixture::Trace(header, samples)));
+    }
+    const std::string page = Page(rows);
+    RecordProperty("page_bytes", std::to_string(page.size()));
+    std::printf("the page of 1000 traces of 60000 bytes: %zu bytes\n", page.size());
+    EXPECT_LE(page.size(), 5u * 1024 * 1024);
+}
+
+}  // namespace
