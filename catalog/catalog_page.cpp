@@ -4,7 +4,8 @@
 #include <charconv>
 #include <new>
 
-#include "trace_paths.h"
+#include "path_rules.h"
+#include "utf8.h"
 
 namespace {
 
@@ -177,34 +178,6 @@ count();
 document.getElementById("drawing").remove();
 )js";
 
-// The length of the well-formed UTF-8 sequence at text[i], 0 when there is
-// none (overlong forms, surrogates and values past U+10FFFF are none).
-std::size_t SequenceLength(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned lead = byte(i);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-    for (std::size_t k = 2; k < length; ++k) {
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-    }
-    return length;
-}
 
 // Text shown on the page: valid UTF-8, escaped.
 std::string Shown(std::string_view text) { return EscapeHtml(ValidUtf8(text)); }
@@ -309,21 +282,6 @@ std::string Base64(std::span<const unsigned char> bytes) {
     return text;
 }
 
-std::string ValidUtf8(std::string_view text) {
-    std::string valid;
-    valid.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = SequenceLength(text, i);
-        if (length == 0) {
-            valid += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            valid.append(text, i, length);
-            i += length;
-        }
-    }
-    return valid;
-}
 
 std::string EscapeHtml(std::string_view text) {
     std::string escaped;

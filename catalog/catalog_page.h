@@ -56,11 +56,6 @@ std::string EncodeEnvelope(const Envelope& envelope, int sampleWidth);
 
 std::string Base64(std::span<const unsigned char> bytes);
 
-// The text as valid UTF-8: each byte that is not part of a well-formed
-// sequence becomes U+FFFD, one for each such byte (as dat2asc --info shows
-// names).
-std::string ValidUtf8(std::string_view text);
-
 // The text for HTML content and quoted attribute values: & < > " ' as
 // character references.
 std::string EscapeHtml(std::string_view text);

@@ -12,7 +12,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 Json Real(float value) {
     if (std::isnan(value)) return "NAN";
@@ -32,21 +31,6 @@ std::string Line(const Json& object) {
 
 }  // namespace
 
-std::string ValidUtf8(std::string_view text) {
-    std::string valid;
-    valid.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8SequenceLength(text, i);
-        if (length == 0) {
-            valid += kReplacement;
-            ++i;
-        } else {
-            valid.append(text, i, length);
-            i += length;
-        }
-    }
-    return valid;
-}
 
 std::string TraceInfoLine(const TraceDescription& trace) {
     const TRACEINFO& info = *trace.info;

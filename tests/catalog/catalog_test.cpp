@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalog_page.h"
+#include "utf8.h"
 #include "catalog_rows.h"
 #include "trace_fixture.h"
 

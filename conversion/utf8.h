@@ -1,9 +1,10 @@
-// The one reading of UTF-8 in dat2asc, for the lines it prints about paths
-// and for --info's JSON, which must both tell well-formed text from bytes
-// that are not.
+// The one reading of UTF-8, for what the front ends print about paths
+// (dat2asc's lines, --info's JSON, the catalog page), which must all tell
+// well-formed text from bytes that are not.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // Length of the well-formed UTF-8 sequence at text[at] (RFC 3629: no
@@ -35,4 +36,22 @@ inline std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
         if (byte(at + k) < 0x80 || byte(at + k) > 0xBF) return 0;
     }
     return length;
+}
+
+// text with each byte that starts no well-formed sequence replaced by
+// U+FFFD, one for each.
+inline std::string ValidUtf8(std::string_view text) {
+    std::string valid;
+    valid.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8SequenceLength(text, i);
+        if (length == 0) {
+            valid += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            valid.append(text, i, length);
+            i += length;
+        }
+    }
+    return valid;
 }
