@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "h5_file_driver.h"
 #include "sample_values.h"
 
 static_assert(std::is_same_v<hid_t, std::int64_t>, "H5Archive keeps a hid_t");
@@ -87,7 +88,12 @@ bool WriteSamples(hid_t group, const SampleSpan& samples) {
 bool AddTrace(hid_t file, std::string_view path, const TraceFieldList& fields, const SampleSpan& samples) {
     const Property links(H5Pcreate(H5P_LINK_CREATE));
     if (!links.ok() || H5Pset_create_intermediate_group(links.get(), 1) < 0) return false;
-    const Group group(H5Gcreate2(file, std::string(path).c_str(), links.get(), H5P_DEFAULT, H5P_DEFAULT));
+    // The attributes keep the order of the names for readers that follow it
+    // (h5py); HDF5 lists them by name otherwise.
+    const Property creation(H5Pcreate(H5P_GROUP_CREATE));
+    if (!creation.ok() || H5Pset_attr_creation_order(creation.get(), H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED) < 0)
+        return false;
+    const Group group(H5Gcreate2(file, std::string(path).c_str(), links.get(), creation.get(), H5P_DEFAULT));
     if (!group.ok() || !WriteSamples(group.get(), samples)) return false;
     for (const TraceField& field : fields) {
         if (!WriteAttribute(group.get(), field)) return false;
@@ -98,13 +104,18 @@ bool AddTrace(hid_t file, std::string_view path, const TraceFieldList& fields, c
 }  // namespace
 
 bool CreateH5Archive(const char* path, H5Archive* archive) {
-    hid_t file = -1;
+    archive->file = -1;
+    archive->driver = -1;
     H5E_BEGIN_TRY {
-        file = H5Fcreate(path, H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+        archive->driver = RegisterDescriptorDriver();
+        const Property access(H5Pcreate(H5P_FILE_ACCESS));
+        if (archive->driver >= 0 && access.ok() && H5Pset_driver(access.get(), archive->driver, nullptr) >= 0)
+            archive->file = H5Fcreate(path, H5F_ACC_TRUNC, H5P_DEFAULT, access.get());
     }
     H5E_END_TRY;
-    archive->file = file;
-    return file >= 0;
+    if (archive->file >= 0) return true;
+    CloseH5Archive(archive);
+    return false;
 }
 
 bool AddH5Trace(H5Archive* archive, std::string_view group, const TraceFieldList& fields,
@@ -119,12 +130,13 @@ bool AddH5Trace(H5Archive* archive, std::string_view group, const TraceFieldList
 }
 
 bool CloseH5Archive(H5Archive* archive) {
-    if (archive->file < 0) return true;
-    herr_t closed = -1;
+    herr_t closed = 0;
     H5E_BEGIN_TRY {
-        closed = H5Fclose(archive->file);
+        if (archive->file >= 0) closed = H5Fclose(archive->file);
+        if (archive->driver >= 0) H5FDunregister(archive->driver);
     }
     H5E_END_TRY;
     archive->file = -1;
+    archive->driver = -1;
     return closed >= 0;
 }

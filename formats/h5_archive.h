@@ -13,12 +13,14 @@
 // An open archive; calls on one are made from one thread. HDF5's messages
 // on its standard error are held back while these functions run.
 struct H5Archive {
-    std::int64_t file = -1;  // the HDF5 file's identifier
+    std::int64_t file = -1;    // the HDF5 file's identifier
+    std::int64_t driver = -1;  // its file driver's (h5_file_driver.h)
 };
 
-// Creates the file at path, replacing what it holds (HDF5 opens files only
+// Creates the file at path, replacing what it holds. HDF5 opens files only
 // by name: a caller that must not follow links gives the /proc/self/fd/N
-// path of a descriptor it opened). False when HDF5 fails.
+// path of a descriptor it opened (an O_TMPFILE one included), which the
+// archive's file driver opens as it is. False when HDF5 fails.
 bool CreateH5Archive(const char* path, H5Archive* archive);
 
 // Adds the group of one trace. group is a relative path of '/'-separated
