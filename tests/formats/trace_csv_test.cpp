@@ -14,7 +14,8 @@ namespace {
 using fixture::Bytes;
 
 // The CSV text of a trace file made of header and samples, named path.
-std::string CsvOf(const fixture::HeaderFields& header, const Bytes& samples, std::string_view path = "/TRACES/TR2A.DAT") {
+std::string CsvOf(const fixture::HeaderFields& header, const Bytes& samples,
+                  std::string_view path = "/TRACES/TR2A.DAT") {
     const Bytes image = fixture::Trace(fixture::TraceHeader(header), samples);
     const auto length = static_cast<std::int32_t>(image.size());
     TRACEINFO info;
