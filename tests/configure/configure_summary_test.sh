@@ -46,7 +46,8 @@ expect "-DCORVANE_FRONT_ENDS=OFF -DCORVANE_TESTS=OFF -DCORVANE_SANITIZE=ON" \
 # FORMAT_LIBRARY_DIRS: where libmatio's and HDF5's headers and libraries
 # were found, ':'-separated; ignored, the formats have no library.
 if [ -n "${FORMAT_LIBRARY_DIRS:-}" ]; then
-  expect "-DCORVANE_FRONT_ENDS=OFF -DCORVANE_PYTHON=OFF -DCORVANE_TESTS=OFF -DCMAKE_IGNORE_PATH=${FORMAT_LIBRARY_DIRS//:/;}" \
+  ignored="-DCMAKE_IGNORE_PATH=${FORMAT_LIBRARY_DIRS//:/;}"
+  expect "-DCORVANE_FRONT_ENDS=OFF -DCORVANE_PYTHON=OFF -DCORVANE_TESTS=OFF $ignored" \
     "CSV output" yes \
     "MAT-file output" "no (no libmatio development files: scripts/install-deps build)" \
     "HDF5 output" "no (no HDF5 development files: scripts/install-deps build)"
