@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,20 @@ Var Samples(const SampleSpan& samples, std::vector<std::uint16_t>* words) {
     return Var(Mat_VarCreate("samples", MAT_C_UINT16, MAT_T_UINT16, 2, dims, words->data(), MAT_F_DONT_COPY_DATA));
 }
 
+// libmatio's Mat_Close reports no failed write (a full disk gives a short
+// file and success), so the file is read back: both variables whole, the
+// samples those written.
+bool ReadsBack(const char* path, const matvar_t& samples) {
+    mat_t* mat = Mat_Open(path, MAT_ACC_RDONLY);
+    if (mat == nullptr) return false;
+    const Var readSamples(Mat_VarRead(mat, "samples"));
+    const Var readHeader(Mat_VarRead(mat, "header"));
+    Mat_Close(mat);
+    return readSamples && readHeader && readSamples->nbytes == samples.nbytes &&
+           (samples.nbytes == 0 || std::memcmp(readSamples->data, samples.data, samples.nbytes) == 0) &&
+           Mat_VarGetNumberOfFields(readHeader.get()) == kTraceFieldCount;
+}
+
 }  // namespace
 
 bool WriteMatFile(const char* path, const TraceFieldList& fields, const SampleSpan& samples) {
@@ -71,5 +86,5 @@ bool WriteMatFile(const char* path, const TraceFieldList& fields, const SampleSp
     if (mat == nullptr) return false;
     const bool written = Mat_VarWrite(mat, samplesVar.get(), MAT_COMPRESSION_NONE) == 0 &&
                          Mat_VarWrite(mat, headerVar.get(), MAT_COMPRESSION_NONE) == 0;
-    return Mat_Close(mat) == 0 && written;
+    return Mat_Close(mat) == 0 && written && ReadsBack(path, *samplesVar);
 }

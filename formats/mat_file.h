@@ -8,5 +8,6 @@
 
 // Writes the file at path, replacing what it holds (libmatio opens files
 // only by name: a caller that must not follow links gives the
-// /proc/self/fd/N path of a descriptor it opened). False when a call fails.
+// /proc/self/fd/N path of a descriptor it opened). False when a call fails
+// or the file does not read back whole (libmatio reports no failed write).
 bool WriteMatFile(const char* path, const TraceFieldList& fields, const SampleSpan& samples);

@@ -36,4 +36,13 @@ TEST(CreateH5Archive, FailsQuietlyWhereNoFileCanBeMade) {
     EXPECT_TRUE(CloseH5Archive(&archive));
 }
 
+TEST(CloseH5Archive, FailsWhenAWriteFails) {
+    H5Archive archive;
+    const unsigned char samples[] = {1, 2};
+    // HDF5 may write the superblock at once or only when the file closes.
+    const bool written = CreateH5Archive("/dev/full", &archive) &&
+                         AddH5Trace(&archive, "TR1A.DAT", TraceFields(TRACEINFO{}, {0, 2}), {samples, 2, false});
+    EXPECT_FALSE(CloseH5Archive(&archive) && written);
+}
+
 }  // namespace
