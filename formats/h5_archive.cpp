@@ -2,6 +2,7 @@
 
 #include <hdf5.h>
 
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -105,17 +106,17 @@ bool AddTrace(hid_t file, std::string_view path, const TraceFieldList& fields, c
 
 bool CreateH5Archive(const char* path, H5Archive* archive) {
     archive->file = -1;
-    archive->driver = -1;
+    archive->writeFailed.reset(new (std::nothrow) bool(false));
+    if (!archive->writeFailed) return false;
+    const DescriptorDriverInfo info{archive->writeFailed.get()};
     H5E_BEGIN_TRY {
-        archive->driver = RegisterDescriptorDriver();
+        const hid_t driver = DescriptorDriver();
         const Property access(H5Pcreate(H5P_FILE_ACCESS));
-        if (archive->driver >= 0 && access.ok() && H5Pset_driver(access.get(), archive->driver, nullptr) >= 0)
+        if (driver >= 0 && access.ok() && H5Pset_driver(access.get(), driver, &info) >= 0)
             archive->file = H5Fcreate(path, H5F_ACC_TRUNC, H5P_DEFAULT, access.get());
     }
     H5E_END_TRY;
-    if (archive->file >= 0) return true;
-    CloseH5Archive(archive);
-    return false;
+    return archive->file >= 0;
 }
 
 bool AddH5Trace(H5Archive* archive, std::string_view group, const TraceFieldList& fields,
@@ -130,13 +131,12 @@ bool AddH5Trace(H5Archive* archive, std::string_view group, const TraceFieldList
 }
 
 bool CloseH5Archive(H5Archive* archive) {
-    herr_t closed = 0;
+    if (archive->file < 0) return true;
+    herr_t closed = -1;
     H5E_BEGIN_TRY {
-        if (archive->file >= 0) closed = H5Fclose(archive->file);
-        if (archive->driver >= 0) H5FDunregister(archive->driver);
+        closed = H5Fclose(archive->file);
     }
     H5E_END_TRY;
     archive->file = -1;
-    archive->driver = -1;
-    return closed >= 0;
+    return closed >= 0 && !*archive->writeFailed;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "ascii_writer.h"  // SampleSpan
@@ -13,8 +14,9 @@
 // An open archive; calls on one are made from one thread. HDF5's messages
 // on its standard error are held back while these functions run.
 struct H5Archive {
-    std::int64_t file = -1;    // the HDF5 file's identifier
-    std::int64_t driver = -1;  // its file driver's (h5_file_driver.h)
+    std::int64_t file = -1;  // the HDF5 file's identifier
+    // Set by the file driver when a write failed (HDF5 is not told).
+    std::unique_ptr<bool> writeFailed;
 };
 
 // Creates the file at path, replacing what it holds. HDF5 opens files only
@@ -31,5 +33,6 @@ bool AddH5Trace(H5Archive* archive, std::string_view group, const TraceFieldList
                 const SampleSpan& samples);
 
 // Writes out and closes the file (also after a failed AddH5Trace); false
-// when that fails. Closing a closed archive does nothing.
+// when that or any write of the file failed: the file is then incomplete.
+// Closing a closed archive does nothing.
 bool CloseH5Archive(H5Archive* archive);

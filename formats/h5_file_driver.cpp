@@ -18,6 +18,11 @@ struct DriverFile {
     int fd = -1;
     haddr_t eoa = 0;  // end of the space HDF5 has allocated
     haddr_t eof = 0;  // end of the bytes in the file
+    // Set when a write, truncation or the closing failed. HDF5 1.10 is
+    // left unfit by a file whose writing or closing fails (it crashes when
+    // it ends), so the driver tells HDF5 of no failure: later writes are
+    // skipped, and the caller reads this flag (DescriptorDriverInfo).
+    bool* failed = nullptr;
 };
 
 DriverFile* Of(H5FD_t* file) { return reinterpret_cast<DriverFile*>(file); }
@@ -26,7 +31,7 @@ const DriverFile* Of(const H5FD_t* file) { return reinterpret_cast<const DriverF
 // The largest address an off_t reaches, as HDF5's own POSIX driver has it.
 constexpr haddr_t kMaxAddress = (static_cast<haddr_t>(1) << (8 * sizeof(off_t) - 1)) - 1;
 
-H5FD_t* Open(const char* name, unsigned flags, hid_t, haddr_t maxaddr) {
+H5FD_t* Open(const char* name, unsigned flags, hid_t fapl, haddr_t maxaddr) {
     if (name == nullptr || maxaddr == 0 || maxaddr > kMaxAddress) return nullptr;
     int mode = (flags & H5F_ACC_RDWR) != 0 ? O_RDWR : O_RDONLY;
     if ((flags & H5F_ACC_TRUNC) != 0) mode |= O_TRUNC;
@@ -40,16 +45,23 @@ H5FD_t* Open(const char* name, unsigned flags, hid_t, haddr_t maxaddr) {
         close(fd);
         return nullptr;
     }
+    const auto* info = static_cast<const DescriptorDriverInfo*>(H5Pget_driver_info(fapl));
+    if (info == nullptr || info->failed == nullptr) {
+        close(fd);
+        delete file;
+        return nullptr;
+    }
     file->fd = fd;
     file->eof = static_cast<haddr_t>(status.st_size);
+    file->failed = info->failed;
     return &file->base;
 }
 
 herr_t Close(H5FD_t* h5file) {
     DriverFile* file = Of(h5file);
-    const int closed = close(file->fd);
+    if (close(file->fd) != 0) *file->failed = true;
     delete file;
-    return closed == 0 ? 0 : -1;
+    return 0;
 }
 
 herr_t Query(const H5FD_t*, unsigned long* flags) {
@@ -103,23 +115,24 @@ herr_t Read(H5FD_t* h5file, H5FD_mem_t, hid_t, haddr_t address, std::size_t size
 herr_t Write(H5FD_t* h5file, H5FD_mem_t, hid_t, haddr_t address, std::size_t size, const void* buffer) {
     DriverFile* file = Of(h5file);
     if (!InRange(address, size)) return -1;
+    file->eof = std::max(file->eof, address + size);
     const auto* bytes = static_cast<const unsigned char*>(buffer);
-    while (size > 0) {
+    while (size > 0 && !*file->failed) {
         const ssize_t put = pwrite(file->fd, bytes, size, static_cast<off_t>(address));
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return -1;
+        *file->failed = put <= 0;
+        if (put <= 0) break;
         bytes += put;
         size -= static_cast<std::size_t>(put);
         address += static_cast<haddr_t>(put);
     }
-    file->eof = std::max(file->eof, address);
     return 0;
 }
 
 herr_t Truncate(H5FD_t* h5file, hid_t, hbool_t) {
     DriverFile* file = Of(h5file);
-    if (file->eoa == file->eof) return 0;
-    if (ftruncate(file->fd, static_cast<off_t>(file->eoa)) != 0) return -1;
+    if (file->eoa == file->eof || *file->failed) return 0;
+    *file->failed = ftruncate(file->fd, static_cast<off_t>(file->eoa)) != 0;
     file->eof = file->eoa;
     return 0;
 }
@@ -130,6 +143,7 @@ H5FD_class_t DriverClass() {
     c.name = "corvane_descriptor";
     c.maxaddr = kMaxAddress;
     c.fc_degree = H5F_CLOSE_WEAK;
+    c.fapl_size = sizeof(DescriptorDriverInfo);  // HDF5 copies it byte for byte
     c.open = Open;
     c.close = Close;
     c.query = Query;
@@ -147,7 +161,10 @@ H5FD_class_t DriverClass() {
 
 }  // namespace
 
-hid_t RegisterDescriptorDriver() {
-    const H5FD_class_t driver = DriverClass();
-    return H5FDregister(&driver);
+hid_t DescriptorDriver() {
+    static const hid_t driver = [] {
+        const H5FD_class_t driverClass = DriverClass();
+        return H5FDregister(&driverClass);
+    }();
+    return driver;
 }

@@ -7,6 +7,15 @@
 
 #include <hdf5.h>
 
-// Registers the driver; a negative identifier when HDF5 refuses. Unregister
-// it with H5FDunregister once no file uses it.
-hid_t RegisterDescriptorDriver();
+// What a file access property list gives the driver (H5Pset_driver): where
+// it records a failed write, truncation or closing, none of which it tells
+// HDF5 (HDF5 1.10 is left unfit by such a failure: it crashes when it
+// ends). Set, the file is incomplete.
+struct DescriptorDriverInfo {
+    bool* failed = nullptr;
+};
+
+// The driver's identifier, registered with HDF5 on first use for the rest
+// of the process (a file whose closing failed stays open inside HDF5 until
+// it ends, and must keep its driver); negative when HDF5 refuses.
+hid_t DescriptorDriver();

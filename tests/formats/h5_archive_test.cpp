@@ -36,13 +36,14 @@ TEST(CreateH5Archive, FailsQuietlyWhereNoFileCanBeMade) {
     EXPECT_TRUE(CloseH5Archive(&archive));
 }
 
-TEST(CloseH5Archive, FailsWhenAWriteFails) {
+// The failure is told by the closing alone, and leaves HDF5 fit to end the
+// process (HDF5 1.10 crashes at exit after a failed H5Fclose).
+TEST(CloseH5Archive, FailsWhenAWriteFailed) {
     H5Archive archive;
     const unsigned char samples[] = {1, 2};
-    // HDF5 may write the superblock at once or only when the file closes.
-    const bool written = CreateH5Archive("/dev/full", &archive) &&
-                         AddH5Trace(&archive, "TR1A.DAT", TraceFields(TRACEINFO{}, {0, 2}), {samples, 2, false});
-    EXPECT_FALSE(CloseH5Archive(&archive) && written);
+    ASSERT_TRUE(CreateH5Archive("/dev/full", &archive));
+    EXPECT_TRUE(AddH5Trace(&archive, "TR1A.DAT", TraceFields(TRACEINFO{}, {0, 2}), {samples, 2, false}));
+    EXPECT_FALSE(CloseH5Archive(&archive));
 }
 
 }  // namespace
