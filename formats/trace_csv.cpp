@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <system_error>
 
 namespace {
@@ -10,7 +11,7 @@ const TraceField& FieldNamed(const TraceFieldList& fields, std::string_view name
     for (const TraceField& field : fields) {
         if (field.name == name) return field;
     }
-    return fields.front();  // unreachable: the list holds every name
+    return fields.front();  // not reached with a list made by TraceFields
 }
 
 void AppendInteger(std::string& out, std::int64_t value) {
@@ -26,7 +27,7 @@ bool SampleInterval(double sampleRate, double* interval) {
     return std::from_chars(shortest.data(), shortest.data() + shortest.size(), *interval).ec == std::errc();
 }
 
-void AppendCsvTrace(std::string& out, const TraceFieldList& fields, const SampleSpan& samples) {
+bool AppendCsvTrace(std::string& out, const TraceFieldList& fields, const SampleSpan& samples) try {
     for (const TraceField& field : fields) {
         out += "# ";
         out += field.name;
@@ -53,4 +54,7 @@ void AppendCsvTrace(std::string& out, const TraceFieldList& fields, const Sample
         AppendInteger(out, samples.words ? WordSampleValue(samples.data, i) : samples.data[i]);
         out += "\r\n";
     }
+    return true;
+} catch (const std::bad_alloc&) {
+    return false;
 }

@@ -14,5 +14,6 @@
 // positive finite number (an external clock gives -1): there is no time.
 bool SampleInterval(double sampleRate, double* interval);
 
-// The whole text. Appends to out, which keeps what it held.
-void AppendCsvTrace(std::string& out, const TraceFieldList& fields, const SampleSpan& samples);
+// Appends the whole text to out, which keeps what it held before; false
+// when memory runs out (out then holds part of the text).
+bool AppendCsvTrace(std::string& out, const TraceFieldList& fields, const SampleSpan& samples);

@@ -23,7 +23,7 @@ std::string CsvOf(const fixture::HeaderFields& header, const Bytes& samples,
     const std::uint16_t offset = FindTraceData(image.data(), length);
     const SampleSpan span = TraceSamples(image.data(), length, offset, info);
     std::string text = "kept";
-    AppendCsvTrace(text, TraceFields(info, {offset, span.count}), span);
+    EXPECT_TRUE(AppendCsvTrace(text, TraceFields(info, {offset, span.count}), span));
     EXPECT_TRUE(text.starts_with("kept"));
     return text.substr(4);
 }
@@ -89,7 +89,7 @@ TEST(AppendCsvTrace, PrintsNonFiniteValuesAndAModelNameWithABlank) {
     info.fOffsetVolts = -std::numeric_limits<float>::infinity();
     const unsigned char data[] = {42};
     std::string text;
-    AppendCsvTrace(text, TraceFields(info, {7, 1}), {data, 1, false});
+    ASSERT_TRUE(AppendCsvTrace(text, TraceFields(info, {7, 1}), {data, 1, false}));
     EXPECT_EQ(text,
               "# channel: 0\r\n# trace_letter: 12\r\n# sample_rate: NAN\r\n# timebase: 0\r\n"
               "# trigger_delay: 0\r\n# volts_per_div: 0\r\n# full_screen_volts: 8.96\r\n"

@@ -60,8 +60,7 @@ bool Write(std::string_view format, const std::string& descriptorPath, int fd, c
         if (args.size() != 1 || !Load(args[0], &traces[0])) return false;
         if (format == "csv") {
             std::string text;
-            AppendCsvTrace(text, traces[0].fields, traces[0].samples);
-            return WriteAll(fd, text);
+            return AppendCsvTrace(text, traces[0].fields, traces[0].samples) && WriteAll(fd, text);
         }
 #if CORVANE_HAVE_MATIO
         return WriteMatFile(descriptorPath.c_str(), traces[0].fields, traces[0].samples);
