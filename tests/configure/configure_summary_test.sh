@@ -43,5 +43,14 @@ expect "-DCORVANE_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON -DCMAKE_DI
   "Python module" "no (no Python 3 development files or pybind11: scripts/install-deps python)"
 expect "-DCORVANE_FRONT_ENDS=OFF -DCORVANE_TESTS=OFF -DCORVANE_SANITIZE=ON" \
   "Python module" "no (a sanitizer build: the interpreter cannot load the sanitizer runtime)"
+# FORMAT_LIBRARY_DIRS: where libmatio's and HDF5's headers and libraries
+# were found, ':'-separated; ignored, the formats have no library.
+if [ -n "${FORMAT_LIBRARY_DIRS:-}" ]; then
+  ignored="-DCMAKE_IGNORE_PATH=${FORMAT_LIBRARY_DIRS//:/;}"
+  expect "-DCORVANE_FRONT_ENDS=OFF -DCORVANE_PYTHON=OFF -DCORVANE_TESTS=OFF $ignored" \
+    "CSV output" yes \
+    "MAT-file output" "no (no libmatio development files: scripts/install-deps build)" \
+    "HDF5 output" "no (no HDF5 development files: scripts/install-deps build)"
+fi
 expect "" dat2asc yes tests yes "$@"
 rm -rf "$scratch"
