@@ -112,8 +112,8 @@ std::string ErrorLine(std::string_view path, std::string_view detail, int system
     return line;
 }
 
-std::string EndsEarlyLine(std::string_view path, const LoadedTrace& trace) {
-    const std::string detail = std::to_string(trace.sampleCount) + " of " + std::to_string(trace.info.lWaveLength) +
+std::string EndsEarlyLine(std::string_view path, std::size_t sampleCount, std::int32_t waveLength) {
+    const std::string detail = std::to_string(sampleCount) + " of " + std::to_string(waveLength) +
                                " samples: the file ends early";
     return ErrorLine(path, detail);
 }

@@ -71,10 +71,7 @@ std::string CheckOutputDir(std::string& dir) {
 // Lets go of the folders an input holds by handle, once it is done.
 struct FolderUse {
     const TraceInput& input;
-    ~FolderUse() {
-        if (input.folder) input.folder->Release();
-        if (input.outputFolder) input.outputFolder->Release();
-    }
+    ~FolderUse() { ReleaseFolders(input); }
 };
 
 // An input that failed, or is only noted, before any conversion.
@@ -94,8 +91,8 @@ std::string FailureLine(const std::string& given, const ConversionFailure& failu
 bool UpToDate(const TraceInput& input) {
     if (input.folder && !input.outputFolder) {
         const std::string_view name = FileNameOf(input.given);
-        std::string output(name);
-        if (!MakeAsciiName(output)) return false;
+        const std::string_view output = FileNameOf(input.outputPath);
+        if (output.empty()) return false;
         // Each worker asks through a handle of its own to the folder (the
         // same folder, opened from the shared handle): threads calling
         // through one descriptor wait for each other on its use count.
@@ -138,17 +135,13 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
             }
         };
         observer.Cancelled = [] { return interruption::Requested(); };
-        std::string warning;  // of a trace that ends early
-        observer.ShowLoaded = [&](const LoadedTrace& trace) {
-            if (trace.endsEarly()) warning = EndsEarlyLine(input.given, trace);
-        };
         // Each worker thread keeps its own buffers and open folders.
         thread_local ConversionWorkspace workspace;
-        std::string path = AbsolutePath(input.given);
-        const std::string outputDir = AbsolutePath(input.outputDir);
-        OutputPlace place{outputDir, {}};
+        const std::string path = AbsolutePath(input.given);
+        ConversionRequest request{
+            .path = path, .output = {.path = input.outputPath}, .checks = options.checks, .workspace = &workspace};
         if (input.outputFolder) {
-            place.open = [&]() -> const files::Folder& {
+            request.output.open = [&]() -> const files::Folder& {
                 const files::Folder& folder = input.outputFolder->Acquire();
                 if (!folder.IsOpen()) folderProblem = FolderProblem(input.outputFolder->failedPath(), folder.error());
                 return folder;
@@ -156,21 +149,18 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
         }
         // A trace found by a scan is read through its folder's handle; one
         // named by the user through the folder its path names now.
-        const files::Folder* folder = input.folder ? &input.folder->Acquire() : nullptr;
-        ConversionFailure failure;
-        if (folder != nullptr && !folder->IsOpen()) {
-            err = ErrorLine(input.given, FolderProblem(input.folder->failedPath(), folder->error()));
-        } else if (folder != nullptr
-                       ? ConvertTraceFileAt(*folder, path, place, observer, &failure, &workspace, options.checks)
-                       : ConvertTraceFileTo(path, place, observer, &failure, &workspace, options.checks)) {
-            outcome = warning.empty() ? BatchReport::Outcome::Converted : BatchReport::Outcome::Short;
-            err = std::move(warning);
-        } else if (failure.failure == Failure::Cancelled) {
+        request.folder = input.folder ? &input.folder->Acquire() : nullptr;
+        if (request.folder != nullptr && !request.folder->IsOpen()) {
+            err = ErrorLine(input.given, FolderProblem(input.folder->failedPath(), request.folder->error()));
+        } else if (const ConversionResult result = ConvertTrace(request, observer); result.ok()) {
+            outcome = result.endsEarly() ? BatchReport::Outcome::Short : BatchReport::Outcome::Converted;
+            if (result.endsEarly()) err = EndsEarlyLine(input.given, result.sampleCount, result.waveLength);
+        } else if (result.failure.failure == Failure::Cancelled) {
             outcome = BatchReport::Outcome::Cancelled;
         } else if (!folderProblem.empty()) {
             err = ErrorLine(input.given, folderProblem);
         } else {
-            err = FailureLine(input.given, failure);
+            err = FailureLine(input.given, result.failure);
         }
     } catch (const std::exception& e) {
         err = ErrorLine(input.given, e.what());

@@ -15,15 +15,17 @@
 
 StdoutResult ConvertToStdout(const TraceInput& input, const TraceChecks& checks, StandardOutput& output) {
     StdoutResult result;
-    const LoadedTrace trace = LoadTrace(AbsolutePath(input.given), {}, checks);
+    const std::string path = AbsolutePath(input.given);
+    const LoadedTrace trace = LoadTrace({.path = path, .checks = checks});
     if (!trace.ok()) {
         result.status = StdoutResult::Status::Failed;
         result.failure = trace.failure;
         return result;
     }
-    if (trace.endsEarly()) result.warning = EndsEarlyLine(input.given, trace);
-    std::string text = FormatAsciiHeader(trace.info);
-    AppendTraceSamples(text, trace.image.get(), trace.length, trace.dataOffset, trace.info);
+    if (trace.endsEarly()) result.warning = EndsEarlyLine(input.given, trace.sampleCount, trace.info.lWaveLength);
+    std::string buffer;
+    const std::string_view text =
+        FormatAsciiTrace(trace.info, TraceSamples(trace.image.get(), trace.length, trace.dataOffset, trace.info), buffer);
 
 #ifdef _WIN32
     // CR LF as they are, no second CR; a stream without a handle has none.

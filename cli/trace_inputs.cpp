@@ -15,6 +15,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The output folder of an input as the user would write it; empty: beside it.
+std::string OutputDirOf(const TraceInput& input) {
+    return input.outputFolder ? input.outputFolder->path() : std::string();
+}
+
 struct Collector {
     bool recursive;
     std::string outputDir;  // as given
@@ -88,10 +93,7 @@ void ScanFolder(Collector& c, const std::shared_ptr<TreeFolder>& folder,
         input.given.reserve(prefix.size() + entry->name.size());
         input.given.append(prefix).append(entry->name);
         input.folder = folder;
-        if (mirror) {
-            input.outputDir = mirror->path();
-            input.outputFolder = mirror;
-        }
+        if (mirror) input.outputFolder = mirror;
         inputs.push_back(std::move(input));
         ++traces;
     }
@@ -159,7 +161,7 @@ public:
             if (!MakeAsciiName(name)) return {};
             return OutputKeyIn(folderKey_, name);
         }
-        const std::string output = AsciiPathFor(AbsolutePath(input.given), AbsolutePath(input.outputDir));
+        const std::string& output = input.outputPath;
         if (output.empty()) return output;
         const std::size_t start = FileNameStart(output);
         const std::string_view folder = std::string_view(output).substr(0, start);
@@ -189,6 +191,7 @@ void MarkCollisions(TraceInputList* list) {
     for (std::size_t i = 0; i < list->inputs.size(); ++i) {
         TraceInput& input = list->inputs[i];
         if (input.kind != TraceInput::Kind::Trace) continue;
+        input.outputPath = AsciiPathFor(AbsolutePath(input.given), AbsolutePath(OutputDirOf(input)));
         std::string key = outputs.Of(input);
         if (key.empty()) continue;
         const auto [first, isNew] = firstWriter.try_emplace(std::move(key), i);
@@ -196,9 +199,9 @@ void MarkCollisions(TraceInputList* list) {
         const TraceInput& earlier = list->inputs[first->second];
         input.kind = TraceInput::Kind::Failed;
         input.note = "same output as " + ShellEscaped(earlier.given) + ": " +
-                     ShellEscaped(AsciiPathFor(earlier.given, earlier.outputDir));
-        if (input.folder) input.folder->Release();
-        if (input.outputFolder) input.outputFolder->Release();
+                     ShellEscaped(AsciiPathFor(earlier.given, OutputDirOf(earlier)));
+        input.outputPath.clear();
+        ReleaseFolders(input);
         input.folder.reset();
         input.outputFolder.reset();
     }
@@ -265,7 +268,6 @@ TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, boo
         TraceInput input;
         input.given = argument;
         if (mirror) {
-            input.outputDir = mirror->path();
             input.outputFolder = mirror;
             mirror->AddUser();
         }
@@ -276,5 +278,10 @@ TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, boo
 }
 
 std::string OutputPathOf(const TraceInput& input) {
-    return OutputPathFor(AbsolutePath(input.given), AbsolutePath(input.outputDir));
+    return input.outputPath.empty() ? std::string() : TidyPath(input.outputPath);
+}
+
+void ReleaseFolders(const TraceInput& input) {
+    if (input.folder) input.folder->Release();
+    if (input.outputFolder) input.outputFolder->Release();
 }
