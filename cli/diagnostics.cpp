@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform.h"
 #include "trace_paths.h"
 
 namespace {
@@ -83,24 +84,9 @@ std::string ShellEscaped(std::string_view path) {
     return out;
 }
 
-namespace {
-
-// strerror_r comes in two forms; either way the text ends up in buffer or is returned.
-[[maybe_unused]] const char* ReasonText(const char* gnuResult, const char*) { return gnuResult; }
-[[maybe_unused]] const char* ReasonText(int xsiResult, const char* buffer) {
-    return xsiResult == 0 ? buffer : nullptr;
-}
-
-}  // namespace
-
 std::string SystemReason(int error) {
-    char buffer[256] = {};
-#ifdef _WIN32
-    const char* text = strerror_s(buffer, sizeof buffer, error) == 0 ? buffer : nullptr;
-#else
-    const char* text = ReasonText(strerror_r(error, buffer, sizeof buffer), buffer);
-#endif
-    if (text == nullptr || *text == '\0') return "error " + std::to_string(error);
+    std::string text = platform::ErrorText(error);
+    if (text.empty()) return "error " + std::to_string(error);
     return text;
 }
 

@@ -6,17 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "batch.h"
 #include "batch_report.h"
@@ -26,6 +19,7 @@
 #include "file_system.h"
 #include "info_mode.h"
 #include "interruption.h"
+#include "platform.h"
 #include "resource_limits.h"
 #include "standard_output.h"
 #include "stdout_mode.h"
@@ -33,8 +27,6 @@
 #include "trace_inputs.h"
 #include "trace_paths.h"
 #include "update_check.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -63,8 +55,8 @@ struct Options {
 // first trace that goes there has passed every check.
 std::string CheckOutputDir(std::string& dir) {
     if (dir.empty()) return "the output folder name is empty";
-    std::error_code error;
-    if (fs::exists(PathOf(dir), error) && !fs::is_directory(PathOf(dir), error)) return dir + " is not a folder";
+    files::FileStatus status;
+    if (files::StatPath(dir, &status) == 0 && status.kind != files::EntryKind::Folder) return dir + " is not a folder";
     return {};
 }
 
@@ -233,14 +225,6 @@ int ConvertOneToStdout(const TraceInputList& list, const TraceChecks& checks, St
     return failed ? kSomeFailed : kAllConverted;
 }
 
-bool StderrIsTerminal() {
-#ifdef _WIN32
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(STDERR_FILENO) == 1;
-#endif
-}
-
 // The last flush of the standard output, checked as each write was: true,
 // or false after the one line for the first failed write.
 bool OutputChecked(StandardOutput& output, bool wrote) {
@@ -269,7 +253,7 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
 
     // No two inputs write one file (the later of a pair fails), so they run
     // in any order and leave what a serial run leaves.
-    const bool onTerminal = !options.quiet && StderrIsTerminal();
+    const bool onTerminal = !options.quiet && platform::StderrIsTerminal();
     const unsigned jobs = JobsWithinDescriptorLimit(options.jobs);
     BatchReport report(list.inputs.size(), onTerminal, output, options.info);
     interruption::BeginConversions();

@@ -4,14 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "ascii_writer.h"
 #include "conversion_job.h"
 #include "diagnostics.h"
+#include "platform.h"
 
 StdoutResult ConvertToStdout(const TraceInput& input, const TraceChecks& checks, StandardOutput& output) {
     StdoutResult result;
@@ -27,10 +23,7 @@ StdoutResult ConvertToStdout(const TraceInput& input, const TraceChecks& checks,
     const std::string_view text =
         FormatAsciiTrace(trace.info, TraceSamples(trace.image.get(), trace.length, trace.dataOffset, trace.info), buffer);
 
-#ifdef _WIN32
-    // CR LF as they are, no second CR; a stream without a handle has none.
-    if (_fileno(stdout) >= 0) _setmode(_fileno(stdout), _O_BINARY);
-#endif
+    platform::UseBinaryStdout();
     if (output.Write(text)) return result;
     result.failure = {Failure::NotWritten, output.error()};
     result.status = output.error() == EPIPE ? StdoutResult::Status::PipeClosed : StdoutResult::Status::Failed;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 #include <unordered_map>
 
 #include "diagnostics.h"
@@ -10,8 +9,6 @@
 #include "file_system.h"
 #include "messages.h"
 #include "trace_paths.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -209,8 +206,6 @@ void MarkCollisions(TraceInputList* list) {
 
 }  // namespace
 
-fs::path PathOf(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
-
 std::string AbsolutePath(const std::string& given) {
     if (given.empty()) return given;
     // dat2asc never changes its current folder: it is asked for once, not
@@ -244,8 +239,9 @@ TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, boo
             AddProblem(c, TraceInput::Kind::Failed, std::string(shown), std::string(problem), 0);
             continue;
         }
-        std::error_code ignored;
-        const bool isFolder = !argument.empty() && fs::is_directory(PathOf(argument), ignored);
+        files::FileStatus status;
+        const bool isFolder =
+            !argument.empty() && files::StatPath(argument, &status) == 0 && status.kind == files::EntryKind::Folder;
         std::shared_ptr<TreeFolder> mirror = outputRoot;
         if (outputRoot && parents) {
             mirror = parentFolders.Below(isFolder ? std::string_view(argument)

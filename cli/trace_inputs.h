@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,11 +52,6 @@ struct TraceInputList {
 // naming it.
 TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, bool recursive,
                                   const std::string& outputDir, bool parents = false);
-
-// A path from the program's own 8-bit text, which is UTF-8 (on Windows
-// through the manifest's code page). Built from a plain std::string there,
-// std::filesystem would read it in the C library's code page instead.
-std::filesystem::path PathOf(const std::string& text);
 
 // The path handed to the conversion: absolute, so that the channel digit is
 // read from the file's own name, and lexical (no links resolved). Empty
