@@ -184,6 +184,37 @@ TEST(ConvertTrace, WritesIntoAnotherFolderWhenAsked) {
     EXPECT_FALSE(fs::exists(dir / "in" / "TR2A.ASC"));
 }
 
+// An output place that makes its folder makes it, with the folders above
+// it, only for a trace that passed every check; one that cannot be made
+// says why, in the result.
+TEST(ConvertTrace, MakesTheOutputFolderOnceTheChecksPass) {
+    TempDir dir;
+    fixture::WriteFile(dir / "TR2A.DAT", GoodTrace());
+    fixture::WriteFile(dir / "TR3A.DAT", fixture::ToBytes("no header"));
+    fixture::WriteFile(dir / "file", fixture::ToBytes("in the way"));
+    const std::string outputDir = (dir / "new" / "below").string();
+    const std::string good = (dir / "TR2A.DAT").string();
+    const std::string bad = (dir / "TR3A.DAT").string();
+
+    EXPECT_EQ(ConvertTrace({.path = bad, .output = {.dir = outputDir, .make = true}}, {}).failure.failure,
+              Failure::BadHeader);
+    EXPECT_FALSE(fs::exists(dir / "new"));
+
+    const ConversionResult made = ConvertTrace({.path = good, .output = {.dir = outputDir, .make = true}}, {});
+    ASSERT_TRUE(made.ok());
+    EXPECT_EQ(made.folderNotMade, 0);
+    EXPECT_EQ(fixture::ReadFile(dir / "new" / "below" / "TR2A.ASC"), kGoodAscii);
+
+    const std::string blocked = (dir / "file" / "below").string();
+    Recorder recorder;
+    const ConversionResult notMade =
+        ConvertTrace({.path = good, .output = {.dir = blocked, .make = true}}, recorder.observer());
+    EXPECT_EQ(notMade.failure.failure, Failure::NotCreated);
+    EXPECT_EQ(notMade.folderNotMade, ENOTDIR);
+    EXPECT_EQ(notMade.failure.systemError, ENOTDIR);
+    EXPECT_EQ(recorder.errors(), std::vector<std::string>{"File Error: Unable to open a new file"});
+}
+
 TEST(ConvertTraceFile, LeavesAnUnwritableTargetAlone) {
     TempDir dir;
     fixture::WriteFile(dir / "TR2A.DAT", GoodTrace());
