@@ -13,8 +13,9 @@
 namespace {
 
 // The output folder of an input as the user would write it; empty: beside it.
-std::string OutputDirOf(const TraceInput& input) {
-    return input.outputFolder ? input.outputFolder->path() : std::string();
+const std::string& OutputDirOf(const TraceInput& input) {
+    static const std::string beside;
+    return input.outputFolder ? input.outputFolder->path() : beside;
 }
 
 struct Collector {
