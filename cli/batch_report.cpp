@@ -2,12 +2,7 @@
 
 #include <cstdio>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
+#include "platform.h"
 
 namespace {
 
@@ -27,16 +22,7 @@ void Write(std::FILE* stream, const std::string& text) {
 // column is left free, since a console wraps as soon as it is written. No
 // limit when the width is unknown.
 std::size_t ProgressColumns() {
-    std::size_t columns = 0;
-#ifdef _WIN32
-    CONSOLE_SCREEN_BUFFER_INFO console;
-    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &console)) {
-        columns = static_cast<std::size_t>(console.srWindow.Right - console.srWindow.Left + 1);
-    }
-#else
-    winsize size{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0) columns = size.ws_col;
-#endif
+    const std::size_t columns = platform::TerminalColumns();
     return columns == 0 ? std::string::npos : columns - 1;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "path_rules.h"
+#include "platform.h"
 #include "utf8.h"
 
 namespace {
@@ -74,24 +75,9 @@ std::string ShellEscaped(std::string_view path) {
     return out;
 }
 
-namespace {
-
-// strerror_r comes in two forms; either way the text ends up in buffer or is returned.
-[[maybe_unused]] const char* ReasonText(const char* gnuResult, const char*) { return gnuResult; }
-[[maybe_unused]] const char* ReasonText(int xsiResult, const char* buffer) {
-    return xsiResult == 0 ? buffer : nullptr;
-}
-
-}  // namespace
-
 std::string SystemReason(int error) {
-    char buffer[256] = {};
-#ifdef _WIN32
-    const char* text = strerror_s(buffer, sizeof buffer, error) == 0 ? buffer : nullptr;
-#else
-    const char* text = ReasonText(strerror_r(error, buffer, sizeof buffer), buffer);
-#endif
-    if (text == nullptr || *text == '\0') return "error " + std::to_string(error);
+    std::string text = platform::ErrorText(error);
+    if (text.empty()) return "error " + std::to_string(error);
     return text;
 }
 
@@ -103,8 +89,8 @@ std::string ErrorLine(std::string_view path, std::string_view detail, int system
     return line;
 }
 
-std::string EndsEarlyLine(std::string_view path, const LoadedTrace& trace) {
-    const std::string detail = std::to_string(trace.sampleCount) + " of " + std::to_string(trace.info.lWaveLength) +
+std::string EndsEarlyLine(std::string_view path, std::size_t sampleCount, std::int32_t waveLength) {
+    const std::string detail = std::to_string(sampleCount) + " of " + std::to_string(waveLength) +
                                " samples: the file ends early";
     return ErrorLine(path, detail);
 }

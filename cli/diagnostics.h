@@ -21,4 +21,4 @@ std::string ErrorLine(std::string_view path, std::string_view detail, int system
 
 // "dat2asc: PATH: 598 of 2000 samples: the file ends early\n", the warning
 // for a trace converted with fewer samples than its header gives.
-std::string EndsEarlyLine(std::string_view path, const LoadedTrace& trace);
+std::string EndsEarlyLine(std::string_view path, std::size_t sampleCount, std::int32_t waveLength);

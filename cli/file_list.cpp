@@ -3,27 +3,13 @@
 #include <cerrno>
 #include <memory>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
-#include "trace_inputs.h"
+#include "file_system.h"
 
 namespace {
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
-
-std::FILE* OpenList(const std::string& listPath) {
-#ifdef _WIN32
-    // The list's names are UTF-8, as the program's own text is.
-    return _wfopen(PathOf(listPath).c_str(), L"rb");
-#else
-    return std::fopen(listPath.c_str(), "rb");
-#endif
-}
 
 bool ReadAll(std::FILE* file, std::string* text) {
     char buffer[65536];
@@ -56,12 +42,9 @@ FileListResult ReadFileList(const std::string& listPath, bool nulSeparated, std:
     std::string text;
     errno = 0;
     if (listPath == "-") {
-#ifdef _WIN32
-        _setmode(_fileno(stdin), _O_BINARY);
-#endif
-        if (!ReadAll(stdin, &text)) return {false, errno != 0 ? errno : EIO};
+        if (!ReadAll(files::StandardInputStream(), &text)) return {false, errno != 0 ? errno : EIO};
     } else {
-        const std::unique_ptr<std::FILE, FileCloser> file(OpenList(listPath));
+        const std::unique_ptr<std::FILE, FileCloser> file(files::OpenStream(listPath));
         if (!file) return {false, errno != 0 ? errno : ENOENT};
         if (!ReadAll(file.get(), &text)) return {false, errno != 0 ? errno : EIO};
     }

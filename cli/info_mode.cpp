@@ -7,9 +7,11 @@
 TraceInfoResult DescribeTrace(const TraceInput& input, const TraceChecks& checks) {
     TraceInfoResult result;
     // A trace found by a scan is read through the folder that was scanned.
-    const LoadedTrace trace =
-        input.folder ? LoadTraceAt(input.folder->Acquire(), AbsolutePath(input.given), input.outputDir, checks)
-                     : LoadTrace(AbsolutePath(input.given), input.outputDir, checks);
+    const std::string path = AbsolutePath(input.given);
+    const LoadedTrace trace = LoadTrace({.path = path,
+                                         .folder = input.folder ? &input.folder->Acquire() : nullptr,
+                                         .output = {.path = input.outputPath},
+                                         .checks = checks});
     if (!trace.ok()) {
         const Message message = DetailedMessageOf(trace.failure.failure);
         result.failure = trace.failure;

@@ -26,12 +26,15 @@ int EndConversions();
 // The signal's name, as "SIGINT".
 const char* SignalName(int signal);
 
-#ifdef _WIN32
-// What the console handler does with a console event (CTRL_C_EVENT, ...):
-// true when it took it as a stop, false when it passes it on to the next
-// handler (by default the end of the process). Open to the tests, since not
-// every console can be made to send every event.
+// For the platform's handlers: true when the signal was taken as a stop
+// (or one was already), false when it is to act as by default.
+bool TakeAsStop(int signal);
+
+// Windows only (platform_windows.cpp): what the console handler does with a
+// console event (CTRL_C_EVENT, ...): true when it took it as a stop, false
+// when it passes it on to the next handler (by default the end of the
+// process). Open to the tests, since not every console can be made to send
+// every event.
 bool TakeConsoleEvent(unsigned long event);
-#endif
 
 }  // namespace interruption

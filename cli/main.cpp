@@ -6,18 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "batch.h"
 #include "batch_report.h"
@@ -27,6 +20,7 @@
 #include "file_system.h"
 #include "info_mode.h"
 #include "interruption.h"
+#include "platform.h"
 #include "resource_limits.h"
 #include "standard_output.h"
 #include "stdout_mode.h"
@@ -34,8 +28,6 @@
 #include "trace_inputs.h"
 #include "trace_paths.h"
 #include "update_check.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -64,18 +56,15 @@ struct Options {
 // first trace that goes there has passed every check.
 std::string CheckOutputDir(std::string& dir) {
     if (dir.empty()) return "the output folder name is empty";
-    std::error_code error;
-    if (fs::exists(PathOf(dir), error) && !fs::is_directory(PathOf(dir), error)) return dir + " is not a folder";
+    files::FileStatus status;
+    if (files::StatPath(dir, &status) == 0 && status.kind != files::EntryKind::Folder) return dir + " is not a folder";
     return {};
 }
 
 // Lets go of the folders an input holds by handle, once it is done.
 struct FolderUse {
     const TraceInput& input;
-    ~FolderUse() {
-        if (input.folder) input.folder->Release();
-        if (input.outputFolder) input.outputFolder->Release();
-    }
+    ~FolderUse() { ReleaseFolders(input); }
 };
 
 // An input that failed, or is only noted, before any conversion.
@@ -95,8 +84,8 @@ std::string FailureLine(const std::string& given, const ConversionFailure& failu
 bool UpToDate(const TraceInput& input) {
     if (input.folder && !input.outputFolder) {
         const std::string_view name = FileNameOf(input.given);
-        std::string output(name);
-        if (!MakeAsciiName(output)) return false;
+        const std::string_view output = FileNameOf(input.outputPath);
+        if (output.empty()) return false;
         // Each worker asks through a handle of its own to the folder (the
         // same folder, opened from the shared handle): threads calling
         // through one descriptor wait for each other on its use count.
@@ -139,17 +128,13 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
             }
         };
         observer.Cancelled = [] { return interruption::Requested(); };
-        std::string warning;  // of a trace that ends early
-        observer.ShowLoaded = [&](const LoadedTrace& trace) {
-            if (trace.endsEarly()) warning = EndsEarlyLine(input.given, trace);
-        };
         // Each worker thread keeps its own buffers and open folders.
         thread_local ConversionWorkspace workspace;
-        std::string path = AbsolutePath(input.given);
-        const std::string outputDir = AbsolutePath(input.outputDir);
-        OutputPlace place{outputDir, {}};
+        const std::string path = AbsolutePath(input.given);
+        ConversionRequest request{
+            .path = path, .output = {.path = input.outputPath}, .checks = options.checks, .workspace = &workspace};
         if (input.outputFolder) {
-            place.open = [&]() -> const files::Folder& {
+            request.output.open = [&]() -> const files::Folder& {
                 const files::Folder& folder = input.outputFolder->Acquire();
                 if (!folder.IsOpen()) folderProblem = FolderProblem(input.outputFolder->failedPath(), folder.error());
                 return folder;
@@ -157,21 +142,18 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
         }
         // A trace found by a scan is read through its folder's handle; one
         // named by the user through the folder its path names now.
-        const files::Folder* folder = input.folder ? &input.folder->Acquire() : nullptr;
-        ConversionFailure failure;
-        if (folder != nullptr && !folder->IsOpen()) {
-            err = ErrorLine(input.given, FolderProblem(input.folder->failedPath(), folder->error()));
-        } else if (folder != nullptr
-                       ? ConvertTraceFileAt(*folder, path, place, observer, &failure, &workspace, options.checks)
-                       : ConvertTraceFileTo(path, place, observer, &failure, &workspace, options.checks)) {
-            outcome = warning.empty() ? BatchReport::Outcome::Converted : BatchReport::Outcome::Short;
-            err = std::move(warning);
-        } else if (failure.failure == Failure::Cancelled) {
+        request.folder = input.folder ? &input.folder->Acquire() : nullptr;
+        if (request.folder != nullptr && !request.folder->IsOpen()) {
+            err = ErrorLine(input.given, FolderProblem(input.folder->failedPath(), request.folder->error()));
+        } else if (const ConversionResult result = ConvertTrace(request, observer); result.ok()) {
+            outcome = result.endsEarly() ? BatchReport::Outcome::Short : BatchReport::Outcome::Converted;
+            if (result.endsEarly()) err = EndsEarlyLine(input.given, result.sampleCount, result.waveLength);
+        } else if (result.failure.failure == Failure::Cancelled) {
             outcome = BatchReport::Outcome::Cancelled;
         } else if (!folderProblem.empty()) {
             err = ErrorLine(input.given, folderProblem);
         } else {
-            err = FailureLine(input.given, failure);
+            err = FailureLine(input.given, result.failure);
         }
     } catch (const std::exception& e) {
         err = ErrorLine(input.given, e.what());
@@ -244,14 +226,6 @@ int ConvertOneToStdout(const TraceInputList& list, const TraceChecks& checks, St
     return failed ? kSomeFailed : kAllConverted;
 }
 
-bool StderrIsTerminal() {
-#ifdef _WIN32
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(STDERR_FILENO) == 1;
-#endif
-}
-
 // The last flush of the standard output, checked as each write was: true,
 // or false after the one line for the first failed write.
 bool OutputChecked(StandardOutput& output) {
@@ -280,7 +254,7 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
 
     // No two inputs write one file (the later of a pair fails), so they run
     // in any order and leave what a serial run leaves.
-    const bool onTerminal = !options.quiet && StderrIsTerminal();
+    const bool onTerminal = !options.quiet && platform::StderrIsTerminal();
     const unsigned jobs = JobsWithinDescriptorLimit(options.jobs);
     BatchReport report(list.inputs.size(), onTerminal, output, options.info);
     interruption::BeginConversions();

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/resource.h>
-#endif
+#include "platform.h"
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -24,17 +23,6 @@ constexpr unsigned kAssumedOpen = 4096;
 // conversions, before any folder handle is kept.
 constexpr unsigned kScanDescriptors = 32;
 
-#ifndef _WIN32
-// The descriptors open now; only those below the limit can be.
-rlim_t OpenDescriptors(rlim_t limit) {
-    rlim_t open = 0;
-    for (rlim_t fd = 0; fd < limit; ++fd) {
-        if (fcntl(static_cast<int>(fd), F_GETFD) != -1) ++open;
-    }
-    return open;
-}
-#endif
-
 }  // namespace
 
 void IgnoreFileSizeSignal() {
@@ -50,31 +38,23 @@ void ShareOneAllocationArena() {
 }
 
 unsigned JobsWithinDescriptorLimit(unsigned jobs) {
-#ifdef _WIN32
-    return std::max(jobs, 1u);
-#else
     jobs = std::max(jobs, 1u);
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return jobs;
-    const rlim_t wanted = rlim_t{jobs} * kDescriptorsPerTrace + kSpareDescriptors;
-    if (limit.rlim_cur >= wanted + kAssumedOpen) return jobs;
+    std::uint64_t limit = 0;
+    if (!platform::DescriptorLimit(&limit)) return jobs;
+    const std::uint64_t wanted = std::uint64_t{jobs} * kDescriptorsPerTrace + kSpareDescriptors;
+    if (limit >= wanted + kAssumedOpen) return jobs;
 
-    const rlim_t used = OpenDescriptors(limit.rlim_cur) + kSpareDescriptors;
-    const rlim_t fit = limit.rlim_cur > used ? (limit.rlim_cur - used) / kDescriptorsPerTrace : 0;
-    return static_cast<unsigned>(std::clamp<rlim_t>(fit, 1, jobs));
-#endif
+    const std::uint64_t used = platform::OpenDescriptors(limit) + kSpareDescriptors;
+    const std::uint64_t fit = limit > used ? (limit - used) / kDescriptorsPerTrace : 0;
+    return static_cast<unsigned>(std::clamp<std::uint64_t>(fit, 1, jobs));
 }
 
 std::size_t FolderHandlesToKeep(std::size_t wanted) {
-#ifdef _WIN32
-    return wanted;
-#else
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
-    if (limit.rlim_cur >= 2 * wanted + kScanDescriptors + kAssumedOpen) return wanted;
-    const rlim_t used = OpenDescriptors(limit.rlim_cur) + kScanDescriptors;
+    std::uint64_t limit = 0;
+    if (!platform::DescriptorLimit(&limit)) return wanted;
+    if (limit >= 2 * std::uint64_t{wanted} + kScanDescriptors + kAssumedOpen) return wanted;
+    const std::uint64_t used = platform::OpenDescriptors(limit) + kScanDescriptors;
     // Half of what is free: the other half stays for the conversions.
-    const rlim_t keep = limit.rlim_cur > used ? (limit.rlim_cur - used) / 2 : 0;
-    return static_cast<std::size_t>(std::min<rlim_t>(keep, wanted));
-#endif
+    const std::uint64_t keep = limit > used ? (limit - used) / 2 : 0;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(keep, wanted));
 }

@@ -4,31 +4,26 @@
 #include <cstdio>
 #include <string>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "ascii_writer.h"
 #include "conversion_job.h"
 #include "diagnostics.h"
+#include "platform.h"
 
 StdoutResult ConvertToStdout(const TraceInput& input, const TraceChecks& checks, StandardOutput& output) {
     StdoutResult result;
-    const LoadedTrace trace = LoadTrace(AbsolutePath(input.given), {}, checks);
+    const std::string path = AbsolutePath(input.given);
+    const LoadedTrace trace = LoadTrace({.path = path, .checks = checks});
     if (!trace.ok()) {
         result.status = StdoutResult::Status::Failed;
         result.failure = trace.failure;
         return result;
     }
-    if (trace.endsEarly()) result.warning = EndsEarlyLine(input.given, trace);
-    std::string text = FormatAsciiHeader(trace.info);
-    AppendTraceSamples(text, trace.image.get(), trace.length, trace.dataOffset, trace.info);
+    if (trace.endsEarly()) result.warning = EndsEarlyLine(input.given, trace.sampleCount, trace.info.lWaveLength);
+    std::string buffer;
+    const std::string_view text =
+        FormatAsciiTrace(trace.info, TraceSamples(trace.image.get(), trace.length, trace.dataOffset, trace.info), buffer);
 
-#ifdef _WIN32
-    // CR LF as they are, no second CR; a stream without a handle has none.
-    if (_fileno(stdout) >= 0) _setmode(_fileno(stdout), _O_BINARY);
-#endif
+    platform::UseBinaryStdout();
     if (output.Write(text)) return result;
     result.failure = {Failure::NotWritten, output.error()};
     result.status = output.error() == EPIPE ? StdoutResult::Status::PipeClosed : StdoutResult::Status::Failed;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 #include <unordered_map>
 
 #include "diagnostics.h"
@@ -11,9 +10,13 @@
 #include "messages.h"
 #include "trace_paths.h"
 
-namespace fs = std::filesystem;
-
 namespace {
+
+// The output folder of an input as the user would write it; empty: beside it.
+const std::string& OutputDirOf(const TraceInput& input) {
+    static const std::string beside;
+    return input.outputFolder ? input.outputFolder->path() : beside;
+}
 
 struct Collector {
     bool recursive;
@@ -88,10 +91,7 @@ void ScanFolder(Collector& c, const std::shared_ptr<TreeFolder>& folder,
         input.given.reserve(prefix.size() + entry->name.size());
         input.given.append(prefix).append(entry->name);
         input.folder = folder;
-        if (mirror) {
-            input.outputDir = mirror->path();
-            input.outputFolder = mirror;
-        }
+        if (mirror) input.outputFolder = mirror;
         inputs.push_back(std::move(input));
         ++traces;
     }
@@ -160,7 +160,7 @@ public:
             if (!MakeAsciiName(name)) return {};
             return OutputKeyIn(folderKey_, name);
         }
-        const std::string output = AsciiPathFor(AbsolutePath(input.given), AbsolutePath(input.outputDir));
+        const std::string& output = input.outputPath;
         if (output.empty()) return output;
         const std::size_t start = FileNameStart(output);
         const std::string_view folder = std::string_view(output).substr(0, start);
@@ -190,6 +190,7 @@ void MarkCollisions(TraceInputList* list) {
     for (std::size_t i = 0; i < list->inputs.size(); ++i) {
         TraceInput& input = list->inputs[i];
         if (input.kind != TraceInput::Kind::Trace) continue;
+        input.outputPath = AsciiPathFor(AbsolutePath(input.given), AbsolutePath(OutputDirOf(input)));
         std::string key = outputs.Of(input);
         if (key.empty()) continue;
         const auto [first, isNew] = firstWriter.try_emplace(std::move(key), i);
@@ -197,17 +198,15 @@ void MarkCollisions(TraceInputList* list) {
         const TraceInput& earlier = list->inputs[first->second];
         input.kind = TraceInput::Kind::Failed;
         input.note = "same output as " + ShellEscaped(earlier.given) + ": " +
-                     ShellEscaped(AsciiPathFor(earlier.given, earlier.outputDir));
-        if (input.folder) input.folder->Release();
-        if (input.outputFolder) input.outputFolder->Release();
+                     ShellEscaped(AsciiPathFor(earlier.given, OutputDirOf(earlier)));
+        input.outputPath.clear();
+        ReleaseFolders(input);
         input.folder.reset();
         input.outputFolder.reset();
     }
 }
 
 }  // namespace
-
-fs::path PathOf(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
 std::string AbsolutePath(const std::string& given) {
     if (given.empty()) return given;
@@ -242,8 +241,9 @@ TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, boo
             AddProblem(c, TraceInput::Kind::Failed, std::string(shown), std::string(problem), 0);
             continue;
         }
-        std::error_code ignored;
-        const bool isFolder = !argument.empty() && fs::is_directory(PathOf(argument), ignored);
+        files::FileStatus status;
+        const bool isFolder =
+            !argument.empty() && files::StatPath(argument, &status) == 0 && status.kind == files::EntryKind::Folder;
         std::shared_ptr<TreeFolder> mirror = outputRoot;
         if (outputRoot && parents) {
             mirror = parentFolders.Below(isFolder ? std::string_view(argument)
@@ -266,7 +266,6 @@ TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, boo
         TraceInput input;
         input.given = argument;
         if (mirror) {
-            input.outputDir = mirror->path();
             input.outputFolder = mirror;
             mirror->AddUser();
         }
@@ -277,5 +276,10 @@ TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, boo
 }
 
 std::string OutputPathOf(const TraceInput& input) {
-    return OutputPathFor(AbsolutePath(input.given), AbsolutePath(input.outputDir));
+    return input.outputPath.empty() ? std::string() : TidyPath(input.outputPath);
+}
+
+void ReleaseFolders(const TraceInput& input) {
+    if (input.folder) input.folder->Release();
+    if (input.outputFolder) input.outputFolder->Release();
 }

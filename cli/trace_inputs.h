@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,11 +19,16 @@ struct TraceInput {
         Warning,  // no trace, only note to print: not a failure
     };
     Kind kind = Kind::Trace;
-    std::string given;      // as typed, or the folder argument joined with the path found below it
-    std::string outputDir;  // where the .ASC goes, as the user would write it; empty: beside the input
+    std::string given;  // as typed, or the folder argument joined with the path found below it
+    // Of a Trace: where its .ASC goes, worked out once for the job, -v, -u
+    // and --info: as AsciiPathFor gives it for the absolute paths of the
+    // input and its output folder; empty when the name is refused.
+    std::string outputPath;
     // Found by a folder scan: the folder it is read from, by handle.
     std::shared_ptr<TreeFolder> folder;
-    // With -o: the folder the output goes to, by handle (made when needed).
+    // With -o: the folder the output goes to, by handle (made when needed);
+    // its path() is the folder as the user would write it. None: beside
+    // the input.
     std::shared_ptr<TreeFolder> outputFolder;
     // For Failed and Warning: the line's detail (ErrorLine), its paths
     // already shell-escaped, and the system's error number behind it (0: none).
@@ -49,11 +53,6 @@ struct TraceInputList {
 TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, bool recursive,
                                   const std::string& outputDir, bool parents = false);
 
-// A path from the program's own 8-bit text, which is UTF-8 (on Windows
-// through the manifest's code page). Built from a plain std::string there,
-// std::filesystem would read it in the C library's code page instead.
-std::filesystem::path PathOf(const std::string& text);
-
 // The path handed to the conversion: absolute, so that the channel digit is
 // read from the file's own name, and lexical (no links resolved). Empty
 // stays empty, so that the conversion reports it as a missing file.
@@ -63,6 +62,10 @@ std::string AbsolutePath(const std::string& given);
 // and tidy, the path printed; empty when the name is refused (then nothing
 // is written).
 std::string OutputPathOf(const TraceInput& input);
+
+// Lets go of the folders the input holds by handle: once it is done, or
+// when it fails before any conversion. The one place they are released.
+void ReleaseFolders(const TraceInput& input);
 
 // What an input's line says when the folder it is read from or written to
 // (at path) cannot be had (error as TreeFolder::Acquire gives it): a link

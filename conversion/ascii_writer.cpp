@@ -236,6 +236,15 @@ char* FormatTraceSamples(char* dest, const SampleSpan& samples) {
                          : FormatByteSamples(dest, samples.data, samples.count);
 }
 
+std::string_view FormatAsciiTrace(const TRACEINFO& info, const SampleSpan& samples, std::string& buffer) {
+    const std::string header = FormatAsciiHeader(info);
+    const std::size_t room = header.size() + SampleTextCapacity(samples);
+    if (buffer.size() < room) buffer.resize(room);
+    header.copy(buffer.data(), header.size());
+    const char* end = FormatTraceSamples(buffer.data() + header.size(), samples);
+    return std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+}
+
 void AppendTraceSamples(std::string& out, const unsigned char* image, std::int32_t length,
                         std::uint16_t dataOffset, const TRACEINFO& info) {
     const SampleSpan samples = TraceSamples(image, length, dataOffset, info);

@@ -72,6 +72,12 @@ std::size_t SampleTextCapacity(const SampleSpan& samples);
 // returns the end of the text.
 char* FormatTraceSamples(char* dest, const SampleSpan& samples);
 
+// The whole text of the ASCII trace file, header and sample lines, made in
+// buffer, which is grown to the room it needs and never shrunk (so that one
+// buffer serves a batch); the text is its start. The one place that text is
+// put together: the file writer and the standard output both take it.
+std::string_view FormatAsciiTrace(const TRACEINFO& info, const SampleSpan& samples, std::string& buffer);
+
 // Appends the sample lines: lWaveLength of them, or as many whole samples as
 // the image holds from dataOffset on, whichever is fewer.
 void AppendTraceSamples(std::string& out, const unsigned char* image,

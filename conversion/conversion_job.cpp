@@ -11,19 +11,17 @@ namespace {
 
 bool Cancelled(const std::function<bool()>& cancelled) { return cancelled && cancelled(); }
 
-// Stores and reports the outcome; true when it is a success.
-bool Conclude(const ConversionObserver& observer, const ConversionFailure& result, ConversionFailure* failure) {
-    if (failure != nullptr) *failure = result;
-    if (result.failure == Failure::None) return true;
-    if (HasMessage(result.failure) && observer.ReportError) {
-        const Message& message = MessageOf(result.failure);
+// Reports a failure, once; returns what it is given.
+ConversionFailure Reported(const ConversionObserver& observer, const ConversionFailure& failure) {
+    if (failure.failure != Failure::None && HasMessage(failure.failure) && observer.ReportError) {
+        const Message& message = MessageOf(failure.failure);
         try {
             observer.ReportError(message.text, message.caption);
         } catch (...) {
             // The front end could not show it; the result still says it.
         }
     }
-    return false;
+    return failure;
 }
 
 std::int32_t ClampedLength(std::int64_t size) {
@@ -32,11 +30,10 @@ std::int32_t ClampedLength(std::int64_t size) {
     return size > kLargest ? kLargest : static_cast<std::int32_t>(size);
 }
 
-// The name to look the trace up by in its folder. An empty path names no
-// file, not the folder itself.
-bool NameIn(std::string_view path, std::string_view* name) {
-    *name = FileNameOf(path);
-    return !path.empty();
+// The status of the file path names in folder, links followed: 0 or the
+// error. An empty path names no file, not the folder itself.
+int StatusIn(const files::Folder& folder, std::string_view path, files::FileStatus* status) {
+    return path.empty() ? ENOENT : files::StatAt(folder, FileNameOf(path), true, status);
 }
 
 // Whether the file changed between two statuses of its open descriptor.
@@ -68,89 +65,20 @@ const files::Folder& OpenedFolder(std::string_view folderPath, ConversionWorkspa
     return cache->folder;
 }
 
-// The conversion, with the input's folder either open already or opened
-// from path (inputFolder null) once the source is shown.
-bool Convert(const files::Folder* inputFolder, std::string& path, const OutputPlace& output,
-             const ConversionObserver& observer, ConversionFailure* failure, ConversionWorkspace* workspace,
-             const TraceChecks& checks) {
-    ConversionFailure result;
-    try {
-        if (Cancelled(observer.Cancelled)) return Conclude(observer, {Failure::Cancelled, 0}, failure);
-        if (observer.ShowSource) observer.ShowSource(path);
-        if (HoldsNul(path)) return Conclude(observer, {Failure::LengthQuery, EINVAL}, failure);
-
-        files::Folder ownFolder;
-        if (inputFolder == nullptr)
-            inputFolder = &OpenedFolder(std::string_view(path).substr(0, FileNameStart(path)),
-                                        workspace ? &workspace->input : nullptr, &ownFolder);
-        const LoadedTrace trace = LoadTraceAt(*inputFolder, path, output.dir, checks);
-        if (!trace.ok()) return Conclude(observer, trace.failure, failure);
-        if (observer.ShowLoaded) observer.ShowLoaded(trace);
-
-        path = trace.outputPath;
-        if (observer.ShowTarget) observer.ShowTarget(path);
-
-        files::Folder outputFolder;
-        const files::Folder* target = inputFolder;
-        if (output.open) {
-            target = &output.open();
-        } else if (HoldsNul(output.dir)) {
-            return Conclude(observer, {Failure::NotCreated, EINVAL}, failure);
-        } else if (!output.dir.empty()) {
-            target = &OpenedFolder(output.dir, workspace ? &workspace->output : nullptr, &outputFolder);
-        }
-        result = target->IsOpen() ? WriteAsciiTrace(trace, *target, observer.Cancelled, workspace)
-                                  : ConversionFailure{Failure::NotCreated, target->error()};
-    } catch (...) {
-        // Only allocations can throw in here (or an observer's callback);
-        // what was opened has been closed and removed on the way out.
-        result = {Failure::NoMemory, 0};
-    }
-    return Conclude(observer, result, failure);
+// The folder the request's trace is read from: the one it gives, else the
+// folder its path names (the workspace's when it has it open).
+const files::Folder& InputFolder(const ConversionRequest& request, files::Folder* own) {
+    if (request.folder != nullptr) return *request.folder;
+    const std::string_view folderPath = request.path.substr(0, FileNameStart(request.path));
+    return OpenedFolder(folderPath, request.workspace ? &request.workspace->input : nullptr, own);
 }
 
-}  // namespace
-
-std::int32_t GetTraceFileLength(const std::string& path, const ConversionObserver& observer) {
-    files::FileStatus status;
-    std::string_view name;
-    if (HoldsNul(path)) {
-        Conclude(observer, {Failure::LengthQuery, EINVAL}, nullptr);
-        return -1;
-    }
-    const files::Folder folder = files::OpenFolderOf(path);
-    const int error = NameIn(path, &name) ? files::StatAt(folder, name, true, &status) : ENOENT;
-    if (error != 0) {
-        Conclude(observer, {Failure::LengthQuery, error}, nullptr);
-        return -1;
-    }
-    return ClampedLength(status.size);
-}
-
-bool ReadTraceFile(unsigned char* image, const std::string& path, std::int32_t length) {
-    if (HoldsNul(path)) return false;
-    std::int32_t got = 0;
-    files::ReadFileAt(files::OpenFolderOf(path), FileNameOf(path), image, length, &got);
-    return got == length;
-}
-
-LoadedTrace LoadTrace(std::string_view path, std::string_view outputDir, const TraceChecks& checks) {
-    try {
-        if (HoldsNul(path)) return Loaded(LoadedTrace{}, Failure::LengthQuery, EINVAL);
-        return LoadTraceAt(files::OpenFolderOf(path), path, outputDir, checks);
-    } catch (...) {
-        return Loaded(LoadedTrace{}, Failure::NoMemory);
-    }
-}
-
-LoadedTrace LoadTraceAt(const files::Folder& folder, std::string_view path, std::string_view outputDir,
-                        const TraceChecks& checks) {
+LoadedTrace LoadAt(const files::Folder& folder, const ConversionRequest& request) {
     LoadedTrace trace;
     try {
-        if (HoldsNul(path)) return Loaded(std::move(trace), Failure::LengthQuery, EINVAL);
-        std::string_view name;
+        const std::string_view path = request.path;
         files::FileStatus status;
-        const int queried = NameIn(path, &name) ? files::StatAt(folder, name, true, &status) : ENOENT;
+        const int queried = StatusIn(folder, path, &status);
         if (queried != 0) return Loaded(std::move(trace), Failure::LengthQuery, queried);
 
         const std::int32_t length = ClampedLength(status.size);
@@ -166,7 +94,7 @@ LoadedTrace LoadTraceAt(const files::Folder& folder, std::string_view path, std:
         files::InputFile file;
         files::FileStatus before;
         files::FileStatus after;
-        if (const int error = file.Open(folder, name); error != 0)
+        if (const int error = file.Open(folder, FileNameOf(path)); error != 0)
             return Loaded(std::move(trace), Failure::NotReadWhole, error);
         if (const int error = file.Status(&before); error != 0)
             return Loaded(std::move(trace), Failure::NotReadWhole, error);
@@ -186,14 +114,103 @@ LoadedTrace LoadTraceAt(const files::Folder& folder, std::string_view path, std:
         if (trace.dataOffset == 0 && trace.info.lWaveLength > 0) return Loaded(std::move(trace), Failure::BadHeader);
         trace.sampleCount = TraceSamples(image, length, trace.dataOffset, trace.info).count;
 
-        trace.outputPath = AsciiPathFor(path, outputDir);
+        const OutputPlace& output = request.output;
+        trace.outputPath = output.path.empty() ? AsciiPathFor(path, output.dir) : std::string(output.path);
         if (trace.outputPath.empty()) return Loaded(std::move(trace), Failure::BadName);
-        if (checks.strict && trace.endsEarly()) return Loaded(std::move(trace), Failure::EndsEarly);
+        if (request.checks.strict && trace.endsEarly()) return Loaded(std::move(trace), Failure::EndsEarly);
         trace.permissions = before.permissions;
         return trace;
     } catch (...) {
         return Loaded(std::move(trace), Failure::NoMemory);
     }
+}
+
+// The folder the output goes to, had once the trace passed every check;
+// *result says why when it is not open.
+const files::Folder* OutputFolder(const OutputPlace& output, const files::Folder& inputFolder,
+                                  ConversionWorkspace* workspace, files::Folder* own, ConversionResult* result) {
+    if (output.open) return &output.open();
+    if (output.dir.empty()) return &inputFolder;
+    if (HoldsNul(output.dir)) {
+        result->failure = {Failure::NotCreated, EINVAL};
+        return nullptr;
+    }
+    if (output.make) {
+        if (const int error = files::MakeFolders(output.dir); error != 0) {
+            result->failure = {Failure::NotCreated, error};
+            result->folderNotMade = error;
+            return nullptr;
+        }
+    }
+    return &OpenedFolder(output.dir, workspace ? &workspace->output : nullptr, own);
+}
+
+}  // namespace
+
+ConversionResult ConvertTrace(const ConversionRequest& request, const ConversionObserver& observer) {
+    ConversionResult result;
+    try {
+        if (Cancelled(observer.Cancelled)) return result.failure = {Failure::Cancelled, 0}, result;
+        if (observer.ShowSource) observer.ShowSource(request.path);
+        if (HoldsNul(request.path)) return result.failure = Reported(observer, {Failure::LengthQuery, EINVAL}), result;
+
+        files::Folder ownInput;
+        const files::Folder& inputFolder = InputFolder(request, &ownInput);
+        const LoadedTrace trace = LoadAt(inputFolder, request);
+        if (!trace.ok()) return result.failure = Reported(observer, trace.failure), result;
+        result.outputPath = trace.outputPath;
+        result.sampleCount = trace.sampleCount;
+        result.waveLength = trace.info.lWaveLength;
+        if (observer.ShowTarget) observer.ShowTarget(result.outputPath);
+
+        files::Folder ownOutput;
+        const files::Folder* target =
+            OutputFolder(request.output, inputFolder, request.workspace, &ownOutput, &result);
+        if (target != nullptr) {
+            result.failure = target->IsOpen()
+                                 ? WriteAsciiTrace(trace, *target, observer.Cancelled, request.workspace)
+                                 : ConversionFailure{Failure::NotCreated, target->error()};
+        }
+    } catch (...) {
+        // Only allocations can throw in here (or an observer's callback);
+        // what was opened has been closed and removed on the way out.
+        result.failure = {Failure::NoMemory, 0};
+    }
+    result.failure = Reported(observer, result.failure);
+    return result;
+}
+
+LoadedTrace LoadTrace(const ConversionRequest& request) {
+    try {
+        if (HoldsNul(request.path)) return Loaded(LoadedTrace{}, Failure::LengthQuery, EINVAL);
+        files::Folder own;
+        return LoadAt(InputFolder(request, &own), request);
+    } catch (...) {
+        return Loaded(LoadedTrace{}, Failure::NoMemory);
+    }
+}
+
+bool ConvertTraceFile(std::string& path, const ConversionObserver& observer) {
+    ConversionResult result = ConvertTrace({.path = path}, observer);
+    if (!result.outputPath.empty()) path = std::move(result.outputPath);
+    return result.ok();
+}
+
+std::int32_t GetTraceFileLength(const std::string& path, const ConversionObserver& observer) {
+    files::FileStatus status;
+    const int error = HoldsNul(path) ? EINVAL : StatusIn(files::OpenFolderOf(path), path, &status);
+    if (error != 0) {
+        Reported(observer, {Failure::LengthQuery, error});
+        return -1;
+    }
+    return ClampedLength(status.size);
+}
+
+bool ReadTraceFile(unsigned char* image, const std::string& path, std::int32_t length) {
+    if (HoldsNul(path)) return false;
+    std::int32_t got = 0;
+    files::ReadFileAt(files::OpenFolderOf(path), FileNameOf(path), image, length, &got);
+    return got == length;
 }
 
 ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder& outputFolder,
@@ -202,14 +219,9 @@ ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder&
         const std::string_view name = FileNameOf(trace.outputPath);
         // Header and samples made in one buffer, to go out in one write.
         std::string ownText;
-        std::string& buffer = workspace ? workspace->text : ownText;
-        const std::string header = FormatAsciiHeader(trace.info);
-        const SampleSpan samples = TraceSamples(trace.image.get(), trace.length, trace.dataOffset, trace.info);
-        const std::size_t room = header.size() + SampleTextCapacity(samples);
-        if (buffer.size() < room) buffer.resize(room);
-        header.copy(buffer.data(), header.size());
-        const char* end = FormatTraceSamples(buffer.data() + header.size(), samples);
-        const std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+        const std::string_view text =
+            FormatAsciiTrace(trace.info, TraceSamples(trace.image.get(), trace.length, trace.dataOffset, trace.info),
+                             workspace ? workspace->text : ownText);
 
         const unsigned permissions = files::OutputPermissions(trace.permissions);
         for (const bool allowUnnamed : {true, false}) {
@@ -243,20 +255,4 @@ ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder&
     } catch (...) {
         return {Failure::NoMemory, 0};
     }
-}
-
-bool ConvertTraceFile(std::string& path, const ConversionObserver& observer, std::string_view outputDir,
-                      ConversionFailure* failure, ConversionWorkspace* workspace, const TraceChecks& checks) {
-    return Convert(nullptr, path, OutputPlace{outputDir, {}}, observer, failure, workspace, checks);
-}
-
-bool ConvertTraceFileTo(std::string& path, const OutputPlace& output, const ConversionObserver& observer,
-                        ConversionFailure* failure, ConversionWorkspace* workspace, const TraceChecks& checks) {
-    return Convert(nullptr, path, output, observer, failure, workspace, checks);
-}
-
-bool ConvertTraceFileAt(const files::Folder& inputFolder, std::string& path, const OutputPlace& output,
-                        const ConversionObserver& observer, ConversionFailure* failure,
-                        ConversionWorkspace* workspace, const TraceChecks& checks) {
-    return Convert(&inputFolder, path, output, observer, failure, workspace, checks);
 }

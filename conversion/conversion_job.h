@@ -1,6 +1,10 @@
 // Converting one trace file into its ASCII trace file, with progress and
 // failures told to the caller through a ConversionObserver.
 //
+// One request-to-result function, ConvertTrace, serves every front end; its
+// two steps, LoadTrace and WriteAsciiTrace, are public for the front ends
+// that make no file (dat2asc's --info and -c, the Python module's read).
+//
 // A conversion checks, in this order, that the path holds no NUL byte, the
 // file's length, that it is read whole and did not change while it was
 // read, its header (and that a header claiming samples says where they
@@ -25,8 +29,6 @@
 #include "messages.h"
 #include "trace_header.h"
 
-struct LoadedTrace;
-
 // How the job talks to its front end. Any callback may be left empty.
 struct ConversionObserver {
     std::function<void(std::string_view path)> ShowSource;
@@ -38,9 +40,6 @@ struct ConversionObserver {
     // its output (the old .ASC stays as it was, no temporary is left),
     // reports nothing and fails with Failure::Cancelled.
     std::function<bool()> Cancelled = {};
-    // Given the trace once it has passed every check, before ShowTarget, so
-    // that the front end can tell what it holds (LoadedTrace::endsEarly).
-    std::function<void(const LoadedTrace& trace)> ShowLoaded = {};
 };
 
 // What a front end asks of a trace beyond the checks every conversion makes.
@@ -50,12 +49,56 @@ struct TraceChecks {
     bool strict = false;
 };
 
-// Length of the file as the file system reports it, at most INT32_MAX;
-// -1 (after "Error reading file length") when the query fails.
-std::int32_t GetTraceFileLength(const std::string& path, const ConversionObserver& observer);
+// What one worker keeps from one conversion to the next, so that a batch
+// repeats no work per trace: the buffer the output text is made in (grown
+// to the largest text, never cleared) and the folders it opened last, used
+// again while the next trace names the same one. Belongs to one thread at a
+// time; a default one holds nothing.
+struct ConversionWorkspace {
+    struct OpenedFolder {
+        std::string path;  // as it was opened
+        files::Folder folder;
+    };
+    std::string text;
+    OpenedFolder input;
+    OpenedFolder output;
+};
 
-// Reads exactly length bytes of the file into image.
-bool ReadTraceFile(unsigned char* image, const std::string& path, std::int32_t length);
+// Where a conversion puts its output.
+struct OutputPlace {
+    // The folder as shown in the output path; empty: the input's own.
+    std::string_view dir = {};
+    // The output path when the caller has worked it out already, as
+    // AsciiPathFor(trace path, dir) gives it (then not derived again);
+    // empty: derived here.
+    std::string_view path = {};
+    // Make dir and every missing folder above it (as "mkdir -p") once every
+    // check has passed, so that a folder is made only for an output that is
+    // written. A folder that cannot be made fails the conversion with
+    // Failure::NotCreated and ConversionResult::folderNotMade.
+    bool make = false;
+    // The output folder, asked for only once every check has passed and
+    // after ShowTarget; it must stay open until the conversion returns.
+    // When empty, dir is opened as given (made first with make), or the
+    // input's folder used. A folder that is not open fails the conversion
+    // with "Unable to open a new file" and the folder's error.
+    std::function<const files::Folder&()> open = {};
+};
+
+// One trace to convert (or, for LoadTrace, to read and check).
+struct ConversionRequest {
+    // The trace's path, as shown and read for the channel character and the
+    // output name.
+    std::string_view path = {};
+    // When given, the open folder the trace's file name is looked up in
+    // (the folder that was opened is the folder used); else the folder
+    // that path names, opened when the source has been shown.
+    const files::Folder* folder = nullptr;
+    OutputPlace output = {};
+    TraceChecks checks = {};
+    // Used, when given, in place of fresh buffers and folders.
+    ConversionWorkspace* workspace = nullptr;
+};
 
 // A trace read and checked up to and including its name: what a conversion
 // knows before it makes the output.
@@ -79,69 +122,50 @@ struct LoadedTrace {
     }
 };
 
-// Reads and checks the trace at path, with the checks asked for; outputDir
-// as for ConvertTraceFile. Reports nothing: the failure is in the result.
-LoadedTrace LoadTrace(std::string_view path, std::string_view outputDir = {}, const TraceChecks& checks = {});
+// What a conversion came to.
+struct ConversionResult {
+    ConversionFailure failure;  // Failure::None when the .ASC was written
+    // The output path once it was derived (the trace passed its checks),
+    // as AsciiPathFor gives it; empty before.
+    std::string outputPath;
+    // Of a trace that passed its checks: the samples its .ASC has, and the
+    // number its header gives (more when the file ends early).
+    std::size_t sampleCount = 0;
+    std::int32_t waveLength = 0;
+    // With OutputPlace::make: the reason the first folder that could not be
+    // made gave (the failure is then Failure::NotCreated); 0 otherwise.
+    int folderNotMade = 0;
 
-// The same for the trace named by path's file name inside folder; path
-// itself gives the channel character and the output path.
-LoadedTrace LoadTraceAt(const files::Folder& folder, std::string_view path, std::string_view outputDir = {},
-                        const TraceChecks& checks = {});
-
-// What one worker keeps from one conversion to the next, so that a batch
-// repeats no work per trace: the buffer the output text is made in (grown
-// to the largest text, never cleared) and the folders it opened last, used
-// again while the next trace names the same one. Belongs to one thread at a
-// time; a default one holds nothing.
-struct ConversionWorkspace {
-    struct OpenedFolder {
-        std::string path;  // as it was opened
-        files::Folder folder;
-    };
-    std::string text;
-    OpenedFolder input;
-    OpenedFolder output;
+    bool ok() const { return failure.failure == Failure::None; }
+    bool endsEarly() const { return waveLength > 0 && sampleCount < static_cast<std::size_t>(waveLength); }
 };
 
-// Writes the .ASC of a loaded trace into outputFolder, under the file name
-// of trace.outputPath. cancelled, when given, is asked just before the
-// output is put in place.
+// Converts the trace the request names: LoadTrace, then WriteAsciiTrace
+// into the output place. Every failure but a cancellation is reported once
+// through observer.ReportError; the result holds it too.
+ConversionResult ConvertTrace(const ConversionRequest& request, const ConversionObserver& observer);
+
+// The first step: reads and checks the trace the request names, with the
+// checks it asks for, and derives its output path (request.output's dir
+// and path). Opens no output folder, reports nothing: the failure is in
+// the result.
+LoadedTrace LoadTrace(const ConversionRequest& request);
+
+// The second step: writes the .ASC of a loaded trace into outputFolder,
+// under the file name of trace.outputPath. cancelled, when given, is asked
+// just before the output is put in place.
 ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder& outputFolder,
                                   const std::function<bool()>& cancelled = {},
                                   ConversionWorkspace* workspace = nullptr);
 
-// Converts the trace file at path. On return path holds the output path once
-// it was derived. outputDir, when not empty, is the folder the output goes
-// to instead of the input's own. Returns true when the .ASC was written;
-// every failure but a cancellation has then been reported once through
-// observer.ReportError, and is also stored in *failure when given. A
-// workspace, when given, is used in place of fresh buffers and folders;
-// checks are those asked for beyond every conversion's.
-bool ConvertTraceFile(std::string& path, const ConversionObserver& observer, std::string_view outputDir = {},
-                      ConversionFailure* failure = nullptr, ConversionWorkspace* workspace = nullptr,
-                      const TraceChecks& checks = {});
+// The desktop program's entry: ConvertTrace of the trace at path, its
+// output beside it. On return path holds the output path once it was
+// derived. Returns true when the .ASC was written.
+bool ConvertTraceFile(std::string& path, const ConversionObserver& observer);
 
-// Where ConvertTraceFileAt puts its output.
-struct OutputPlace {
-    // The folder as shown in the output path; empty: the input's own.
-    std::string_view dir;
-    // The output folder, asked for only once every check has passed and
-    // after ShowTarget (so that a folder is made only for an output that is
-    // written); it must stay open until the conversion returns. When empty,
-    // dir is opened as given, or the input's folder used. A folder that is
-    // not open fails the conversion with "Unable to open a new file" and the
-    // folder's error.
-    std::function<const files::Folder&()> open;
-};
+// Length of the file as the file system reports it, at most INT32_MAX;
+// -1 (after "Error reading file length") when the query fails.
+std::int32_t GetTraceFileLength(const std::string& path, const ConversionObserver& observer);
 
-// ConvertTraceFile with the output going where output says.
-bool ConvertTraceFileTo(std::string& path, const OutputPlace& output, const ConversionObserver& observer,
-                        ConversionFailure* failure = nullptr, ConversionWorkspace* workspace = nullptr,
-                        const TraceChecks& checks = {});
-
-// ConvertTraceFile for the trace named by path's file name inside the open
-// folder inputFolder, which path (as shown, and read for the channel
-// character) names. The folder that was opened is the folder used.
-bool ConvertTraceFileAt(const files::Folder& inputFolder, std::string& path, const OutputPlace& output,
-                        const ConversionObserver& observer, ConversionFailure* failure = nullptr,
-                        ConversionWorkspace* workspace = nullptr, const TraceChecks& checks = {});
+// Reads exactly length bytes of the file into image.
+bool ReadTraceFile(unsigned char* image, const std::string& path, std::int32_t length);

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -229,5 +230,19 @@ struct StandardDescriptors {
 // To be called first in main, before anything is opened. On Windows the
 // C runtime never hands those numbers out, so they are only looked at.
 StandardDescriptors OpenClosedStandardDescriptors();
+
+// The status of the file at path, links followed: for a front end that
+// asks about a path it was given whole (a folder argument, an output to
+// compare). A path ending in a separator names a folder.
+int StatPath(std::string_view path, FileStatus* status);
+
+// Opens the file at path for reading bytes to its end through the C
+// library's streams, waiting for a writer as a pipe's reader does (a FIFO
+// or process substitution included); names are UTF-8 on Windows too. Null,
+// with errno set, when it cannot be opened.
+std::FILE* OpenStream(std::string_view path);
+
+// The standard input, set to give bytes as they are (on Windows not text).
+std::FILE* StandardInputStream();
 
 }  // namespace files

@@ -420,4 +420,19 @@ StandardDescriptors OpenClosedStandardDescriptors() {
     return result;
 }
 
+int StatPath(std::string_view path, FileStatus* status) {
+    if (path.find('\0') != std::string_view::npos) return EINVAL;
+    struct stat st {};
+    if (stat(std::string(path).c_str(), &st) != 0) return errno;
+    Fill(st, status);
+    return 0;
+}
+
+std::FILE* OpenStream(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos) return errno = EINVAL, nullptr;
+    return std::fopen(std::string(path).c_str(), "rb");
+}
+
+std::FILE* StandardInputStream() { return stdin; }
+
 }  // namespace files

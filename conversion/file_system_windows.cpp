@@ -357,4 +357,26 @@ StandardDescriptors OpenClosedStandardDescriptors() {
     return result;
 }
 
+int StatPath(std::string_view path, FileStatus* status) {
+    if (path.find('\0') != std::string_view::npos) return EINVAL;
+    if (path.empty()) return ENOENT;
+    if (FileNameStart(path) < path.size()) return StatAt(OpenFolderOf(path), FileNameOf(path), true, status);
+    // A drive or a path ending in a separator: a folder, or nothing.
+    std::error_code error;
+    const auto type = std::filesystem::status(PathOf(path), error).type();
+    if (error || type == std::filesystem::file_type::not_found) return ENOENT;
+    status->kind = type == std::filesystem::file_type::directory ? EntryKind::Folder : EntryKind::Other;
+    return 0;
+}
+
+std::FILE* OpenStream(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos) return errno = EINVAL, nullptr;
+    return _wfopen(PathOf(path).c_str(), L"rb");
+}
+
+std::FILE* StandardInputStream() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    return stdin;
+}
+
 }  // namespace files

@@ -145,9 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(known);
     };
 
-    std::string path = input.string();
+    const std::string path = input.string();
     const std::string outputDir = separateOutput ? outputFolder.string() : std::string();
-    const bool converted = ConvertTraceFile(path, observer, outputDir, nullptr, nullptr, {.strict = strict});
+    const ConversionResult result =
+        ConvertTrace({.path = path, .output = {.dir = outputDir}, .checks = {.strict = strict}}, observer);
+    const bool converted = result.ok();
 
     FUZZ_CHECK(converted == (errors == 0));
     FUZZ_CHECK(firstError == expectedError);
@@ -156,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(events.size() <= 2);
     if (converted) {
         FUZZ_CHECK(events.size() == 2 && events[1] == "target " + target.string());
-        FUZZ_CHECK(path == target.string());
+        FUZZ_CHECK(result.outputPath == target.string());
         // The file holds exactly what the writer makes of this image.
         std::string expected = FormatAsciiHeader(parsed);
         AppendTraceSamples(expected, image, length, FindTraceData(image, length), parsed);

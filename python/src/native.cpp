@@ -16,7 +16,6 @@
 #include "ascii_reader.h"
 #include "ascii_writer.h"
 #include "conversion_job.h"
-#include "file_system.h"
 #include "messages.h"
 #include "trace_header.h"
 
@@ -56,7 +55,7 @@ struct Trace {
 // Reads and checks the trace as a conversion does, up to the name check
 // and the checks asked for, and takes its samples out of the image.
 bool LoadTraceData(std::string_view path, const TraceChecks& checks, TraceData* data, Problem* failure) {
-    const LoadedTrace trace = LoadTrace(path, {}, checks);
+    const LoadedTrace trace = LoadTrace({.path = path, .checks = checks});
     if (!trace.ok()) return *failure = ProblemOf(trace.failure), false;
     data->info = trace.info;
     data->dataOffset = trace.dataOffset;
@@ -120,7 +119,7 @@ py::array ReadOnlyArray(std::vector<T>&& values) {
     const py::capsule base(owner.release(), [](void* p) { delete static_cast<std::vector<T>*>(p); });
     py::array_t<T> array({static_cast<py::ssize_t>(kept->size())}, {static_cast<py::ssize_t>(sizeof(T))},
                          kept->data(), base);
-    py::detail::array_proxy(array.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+    array.attr("setflags")(py::arg("write") = false);
     return array;
 }
 
@@ -147,27 +146,22 @@ Trace Read(const py::object& path, bool strict) {
 
 py::str Convert(const py::object& path, const py::object& outputDir, bool strict) {
     const py::object given = FsPath(path);
-    std::string target = FsEncode(given);
+    const std::string source = FsEncode(given);
     const std::string folder = outputDir.is_none() ? std::string() : FsEncode(outputDir);
-    ConversionFailure failure;
-    int notMade = 0;
-    bool ok = false;
+    ConversionResult result;
     {
         py::gil_scoped_release released;
-        ConversionObserver observer;
-        observer.ShowTarget = [&](std::string_view) {
-            // As dat2asc does with -o: the folder is made once the trace has
-            // passed every check.
-            if (!folder.empty()) notMade = files::MakeFolders(folder);
-        };
-        ok = ConvertTraceFile(target, observer, folder, &failure, nullptr, TraceChecks{strict});
+        // As dat2asc does with -o: the folder is made once the trace has
+        // passed every check.
+        result = ConvertTrace(
+            {.path = source, .output = {.dir = folder, .make = !folder.empty()}, .checks = TraceChecks{strict}}, {});
     }
-    if (!ok && notMade != 0) {
+    if (result.folderNotMade != 0) {
         // The first call that failed tells why, not the output's opening after it.
-        Raise({kFolderNotMade, MessageOf(Failure::NotCreated).caption, notMade}, FsPath(outputDir));
+        Raise({kFolderNotMade, MessageOf(Failure::NotCreated).caption, result.folderNotMade}, FsPath(outputDir));
     }
-    if (!ok) Raise(ProblemOf(failure), given);
-    return FsDecode(target);
+    if (!result.ok()) Raise(ProblemOf(result.failure), given);
+    return FsDecode(result.outputPath);
 }
 
 py::tuple ReadAscii(const py::object& path) {

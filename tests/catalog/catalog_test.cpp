@@ -144,7 +144,7 @@ protected:
     CatalogRow Row(const std::string& name, const fixture::Bytes& image) {
         const auto path = dir_ / name;
         fixture::WriteFile(path, image);
-        const LoadedTrace trace = LoadTrace(path.string());
+        const LoadedTrace trace = LoadTrace({.path = path.string()});
         EXPECT_TRUE(trace.ok()) << name;
         return fixture::RowOf(trace, path.string());
     }

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     std::vector<CatalogRow> rows;
     std::vector<CatalogFailure> failures;
     for (int i = 2; i < argc; ++i) {
-        const LoadedTrace trace = LoadTrace(argv[i]);
+        const LoadedTrace trace = LoadTrace({.path = argv[i]});
         if (trace.ok()) rows.push_back(fixture::RowOf(trace, argv[i]));
         else failures.push_back({argv[i], fixture::ErrorLineOf(trace.failure)});
     }

@@ -81,11 +81,11 @@ Outcome Convert(const fs::path& input, long failAt, const fs::path& outputDir) {
     fixture::Recorder recorder;
     recorder.events.reserve(16);  // the recording itself need not allocate
     const ConversionObserver observer = recorder.observer();
-    std::string path = input.string();
+    const std::string path = input.string();
     const std::string dir = outputDir.string();
     plan = AllocationPlan{true, 0, failAt};
     try {
-        outcome.converted = ConvertTraceFile(path, observer, dir);
+        outcome.converted = ConvertTrace({.path = path, .output = {.dir = dir}}, observer).ok();
     } catch (...) {
         outcome.threw = true;
     }

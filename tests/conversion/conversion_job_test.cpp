@@ -169,17 +169,50 @@ TEST(ConvertTraceFile, OutputPermissionsNeverExceedTheTraces) {
         }
     }
 }
-TEST(ConvertTraceFile, WritesIntoAnotherFolderWhenAsked) {
+TEST(ConvertTrace, WritesIntoAnotherFolderWhenAsked) {
     TempDir dir;
     fs::create_directory(dir / "in");
     fs::create_directory(dir / "out");
     fixture::WriteFile(dir / "in" / "TR2A.DAT", GoodTrace());
-    std::string path = (dir / "in" / "TR2A.DAT").string();
+    const std::string path = (dir / "in" / "TR2A.DAT").string();
+    const std::string outputDir = (dir / "out").string();
     Recorder recorder;
-    ASSERT_TRUE(ConvertTraceFile(path, recorder.observer(), (dir / "out").string()));
-    EXPECT_EQ(path, (dir / "out" / "TR2A.ASC").string());
+    const ConversionResult result = ConvertTrace({.path = path, .output = {.dir = outputDir}}, recorder.observer());
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.outputPath, (dir / "out" / "TR2A.ASC").string());
     EXPECT_EQ(fixture::ReadFile(dir / "out" / "TR2A.ASC"), kGoodAscii);
     EXPECT_FALSE(fs::exists(dir / "in" / "TR2A.ASC"));
+}
+
+// An output place that makes its folder makes it, with the folders above
+// it, only for a trace that passed every check; one that cannot be made
+// says why, in the result.
+TEST(ConvertTrace, MakesTheOutputFolderOnceTheChecksPass) {
+    TempDir dir;
+    fixture::WriteFile(dir / "TR2A.DAT", GoodTrace());
+    fixture::WriteFile(dir / "TR3A.DAT", fixture::ToBytes("no header"));
+    fixture::WriteFile(dir / "file", fixture::ToBytes("in the way"));
+    const std::string outputDir = (dir / "new" / "below").string();
+    const std::string good = (dir / "TR2A.DAT").string();
+    const std::string bad = (dir / "TR3A.DAT").string();
+
+    EXPECT_EQ(ConvertTrace({.path = bad, .output = {.dir = outputDir, .make = true}}, {}).failure.failure,
+              Failure::BadHeader);
+    EXPECT_FALSE(fs::exists(dir / "new"));
+
+    const ConversionResult made = ConvertTrace({.path = good, .output = {.dir = outputDir, .make = true}}, {});
+    ASSERT_TRUE(made.ok());
+    EXPECT_EQ(made.folderNotMade, 0);
+    EXPECT_EQ(fixture::ReadFile(dir / "new" / "below" / "TR2A.ASC"), kGoodAscii);
+
+    const std::string blocked = (dir / "file" / "below").string();
+    Recorder recorder;
+    const ConversionResult notMade =
+        ConvertTrace({.path = good, .output = {.dir = blocked, .make = true}}, recorder.observer());
+    EXPECT_EQ(notMade.failure.failure, Failure::NotCreated);
+    EXPECT_EQ(notMade.folderNotMade, ENOTDIR);
+    EXPECT_EQ(notMade.failure.systemError, ENOTDIR);
+    EXPECT_EQ(recorder.errors(), std::vector<std::string>{"File Error: Unable to open a new file"});
 }
 
 TEST(ConvertTraceFile, LeavesAnUnwritableTargetAlone) {
@@ -256,10 +289,11 @@ TEST(ConvertTraceFile, NoDataOffsetWithSamplesClaimedIsAHeaderError) {
     for (const auto& c : cases) {
         TempDir dir;
         fixture::WriteFile(dir / "TR2A.DAT", fixture::ToBytes(c.image));
-        std::string path = (dir / "TR2A.DAT").string();
+        const std::string path = (dir / "TR2A.DAT").string();
         Recorder recorder;
-        ConversionFailure failure;
-        EXPECT_EQ(ConvertTraceFile(path, recorder.observer(), {}, &failure), c.converted) << c.what;
+        const ConversionResult result = ConvertTrace({.path = path}, recorder.observer());
+        const ConversionFailure& failure = result.failure;
+        EXPECT_EQ(result.ok(), c.converted) << c.what;
         if (c.converted) continue;
         EXPECT_EQ(failure.failure, Failure::BadHeader) << c.what;
         EXPECT_EQ(recorder.errors(), std::vector<std::string>{
@@ -350,10 +384,9 @@ TEST(ConvertTraceFile, CancelledDiscardsTheOutput) {
                 }
                 return asked == yesAt;
             };
-            std::string path = (dir / "TR2A.DAT").string();
-            ConversionFailure failure;
-            EXPECT_FALSE(ConvertTraceFile(path, observer, {}, &failure));
-            EXPECT_EQ(failure.failure, Failure::Cancelled);
+            const std::string path = (dir / "TR2A.DAT").string();
+            const ConversionResult result = ConvertTrace({.path = path}, observer);
+            EXPECT_EQ(result.failure.failure, Failure::Cancelled);
             EXPECT_EQ(asked, yesAt);
             EXPECT_EQ(recorder.errors(), std::vector<std::string>{});
             EXPECT_EQ(recorder.events.size(), yesAt == 1 ? 0u : 2u);
@@ -407,18 +440,16 @@ TEST(ConvertTraceFile, RefusesAPathHoldingANulByte) {
         (dir / "TR2A.DAT").string() + std::string("\0/TR2A.DAT", 10),
     };
     for (const std::string& given : paths) {
-        std::string path = given;
-        ConversionFailure failure;
-        EXPECT_FALSE(ConvertTraceFile(path, {}, {}, &failure));
+        const ConversionFailure failure = ConvertTrace({.path = given}, {}).failure;
         EXPECT_EQ(failure.failure, Failure::LengthQuery);
         EXPECT_EQ(failure.systemError, EINVAL);
-        const LoadedTrace trace = LoadTrace(given);
+        const LoadedTrace trace = LoadTrace({.path = given});
         EXPECT_EQ(trace.failure.failure, Failure::LengthQuery);
         EXPECT_EQ(trace.failure.systemError, EINVAL);
     }
-    std::string path = (dir / "TR2A.DAT").string();
-    ConversionFailure failure;
-    EXPECT_FALSE(ConvertTraceFile(path, {}, std::string("out\0put", 7), &failure));
+    const std::string path = (dir / "TR2A.DAT").string();
+    const std::string outputDir("out\0put", 7);
+    const ConversionFailure failure = ConvertTrace({.path = path, .output = {.dir = outputDir}}, {}).failure;
     EXPECT_EQ(failure.failure, Failure::NotCreated);
     EXPECT_EQ(failure.systemError, EINVAL);
     EXPECT_EQ(fixture::ReadFile(dir / "TR2A.DAT"), fixture::ToString(GoodTrace()));
@@ -465,7 +496,8 @@ TEST(LoadTrace, HoldsTheImageTheHeaderAndTheOutputPath) {
     fixture::WriteFile(dir / "TR2A.DAT", GoodTrace());
     fixture::WriteFile(dir / "TR2A.TXT", GoodTrace());
     chmod((dir / "TR2A.DAT").c_str(), 0640);
-    const LoadedTrace trace = LoadTrace((dir / "TR2A.DAT").string(), "/out");
+    const std::string path = (dir / "TR2A.DAT").string();
+    const LoadedTrace trace = LoadTrace({.path = path, .output = {.dir = "/out"}});
     ASSERT_TRUE(trace.ok());
     EXPECT_EQ(trace.length, static_cast<std::int32_t>(GoodTrace().size()));
     EXPECT_EQ(Bytes(trace.image.get(), trace.image.get() + trace.length), GoodTrace());
@@ -488,7 +520,7 @@ TEST(LoadTrace, HoldsTheImageTheHeaderAndTheOutputPath) {
         {dir.path().string(), Failure::NotReadWhole, EISDIR},
     };
     for (const auto& c : cases) {
-        const LoadedTrace failed = LoadTrace(c.path);
+        const LoadedTrace failed = LoadTrace({.path = c.path});
         EXPECT_EQ(failed.failure.failure, c.failure) << c.path;
         EXPECT_EQ(failed.failure.systemError, c.systemError) << c.path;
         EXPECT_EQ(failed.image, nullptr) << c.path;
@@ -525,33 +557,30 @@ TEST(LoadTrace, CountsTheSamplesHeldAndStrictFailsATraceThatEndsEarly) {
         const std::string output = (dir / "TR2A.ASC").string();
         fixture::WriteFile(input, c.image);
 
-        const LoadedTrace lenient = LoadTrace(input);
+        const LoadedTrace lenient = LoadTrace({.path = input});
         ASSERT_TRUE(lenient.ok());
         EXPECT_EQ(lenient.sampleCount, c.sampleCount);
         EXPECT_EQ(lenient.endsEarly(), c.endsEarly);
-        const LoadedTrace strict = LoadTrace(input, {}, {.strict = true});
+        const LoadedTrace strict = LoadTrace({.path = input, .checks = {.strict = true}});
         EXPECT_EQ(strict.failure.failure, c.endsEarly ? Failure::EndsEarly : Failure::None);
         EXPECT_EQ(strict.image == nullptr, c.endsEarly);
 
-        // Lenient: converted, and the front end is shown what the trace holds.
+        // Lenient: converted, and the result tells what the trace holds.
         Recorder recorder;
-        ConversionObserver observer = recorder.observer();
-        observer.ShowLoaded = [&](const LoadedTrace& loaded) {
-            recorder.events.push_back("loaded " + std::to_string(loaded.sampleCount) + " of " +
-                                      std::to_string(loaded.info.lWaveLength));
-        };
-        std::string path = input;
-        ASSERT_TRUE(ConvertTraceFile(path, observer));
-        const std::string loaded = "loaded " + std::to_string(c.sampleCount) + " of " +
-                                   std::to_string(lenient.info.lWaveLength);
-        EXPECT_EQ(recorder.events, (std::vector<std::string>{"source " + input, loaded, "target " + output}));
+        const ConversionObserver observer = recorder.observer();
+        const ConversionResult lenientResult = ConvertTrace({.path = input}, observer);
+        ASSERT_TRUE(lenientResult.ok());
+        EXPECT_EQ(lenientResult.sampleCount, c.sampleCount);
+        EXPECT_EQ(lenientResult.waveLength, lenient.info.lWaveLength);
+        EXPECT_EQ(lenientResult.endsEarly(), c.endsEarly);
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"source " + input, "target " + output}));
         const std::string converted = fixture::ReadFile(output);
 
         fixture::WriteFile(output, fixture::ToBytes("old"));
         recorder.events.clear();
-        path = input;
-        ConversionFailure failure;
-        EXPECT_EQ(ConvertTraceFile(path, observer, {}, &failure, nullptr, {.strict = true}), !c.endsEarly);
+        const ConversionResult strictResult = ConvertTrace({.path = input, .checks = {.strict = true}}, observer);
+        const ConversionFailure& failure = strictResult.failure;
+        EXPECT_EQ(strictResult.ok(), !c.endsEarly);
         if (c.endsEarly) {
             EXPECT_EQ(recorder.events, (std::vector<std::string>{"source " + input, ends}));
             EXPECT_EQ(failure.failure, Failure::EndsEarly);
@@ -566,12 +595,13 @@ TEST(LoadTrace, CountsTheSamplesHeldAndStrictFailsATraceThatEndsEarly) {
     // The checks every conversion makes come first.
     TempDir dir;
     fixture::WriteFile(dir / "TR2A.TXT", cases[0].image);
-    EXPECT_EQ(LoadTrace((dir / "TR2A.TXT").string(), {}, {.strict = true}).failure.failure, Failure::BadName);
+    const std::string named = (dir / "TR2A.TXT").string();
+    EXPECT_EQ(LoadTrace({.path = named, .checks = {.strict = true}}).failure.failure, Failure::BadName);
 }
 
-// The "at" form reads and writes through the folders it is given, whatever
+// A conversion given its folders reads and writes through them, whatever
 // the paths now lead to.
-TEST(ConvertTraceFileAt, UsesTheFoldersItWasGiven) {
+TEST(ConvertTrace, UsesTheFoldersItWasGiven) {
     TempDir dir;
     fs::create_directories(dir / "in");
     fs::create_directories(dir / "out");
@@ -584,25 +614,25 @@ TEST(ConvertTraceFileAt, UsesTheFoldersItWasGiven) {
     fs::rename(dir / "in", dir / "in2");
     fs::rename(dir / "out", dir / "out2");
 
-    std::string path = (dir / "in" / "TR2A.DAT").string();
+    const std::string path = (dir / "in" / "TR2A.DAT").string();
     const std::string shownDir = (dir / "out").string();
     Recorder recorder;
     int opened = 0;
-    const OutputPlace place{shownDir, [&]() -> const files::Folder& {
+    const OutputPlace place{.dir = shownDir, .open = [&]() -> const files::Folder& {
                                 ++opened;
                                 return output;
                             }};
-    ASSERT_TRUE(ConvertTraceFileAt(input, path, place, recorder.observer()));
+    const ConversionResult result = ConvertTrace({.path = path, .folder = &input, .output = place}, recorder.observer());
+    ASSERT_TRUE(result.ok());
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(path, shownDir + "/TR2A.ASC");
+    EXPECT_EQ(result.outputPath, shownDir + "/TR2A.ASC");
     EXPECT_EQ(fixture::ReadFile(dir / "out2" / "TR2A.ASC"), kGoodAscii);
 
     // An output folder that will not open fails the trace, after the checks.
-    path = (dir / "in" / "TR2A.DAT").string();
-    ConversionFailure failure;
     const files::Folder link = files::Folder::Failed(ELOOP);
-    const OutputPlace refused{shownDir, [&]() -> const files::Folder& { return link; }};
-    EXPECT_FALSE(ConvertTraceFileAt(input, path, refused, recorder.observer(), &failure));
+    const OutputPlace refused{.dir = shownDir, .open = [&]() -> const files::Folder& { return link; }};
+    const ConversionFailure failure =
+        ConvertTrace({.path = path, .folder = &input, .output = refused}, recorder.observer()).failure;
     EXPECT_EQ(failure.failure, Failure::NotCreated);
     EXPECT_EQ(failure.systemError, ELOOP);
 }
@@ -641,12 +671,15 @@ TEST(ConvertTraceFile, AWorkspaceChangesNoOutput) {
             if (step.oldOutput) fixture::WriteFile(outputDir / "TR1B.ASC", Bytes(300000, 'x'));
             if (step.oldOutput) fixture::WriteFile(outputDir / "TR2B.ASC", Bytes(300000, 'x'));
         }
-        std::string path = (dir / step.folder / step.name).string();
-        std::string referencePath = (reference / step.folder / step.name).string();
+        const std::string path = (dir / step.folder / step.name).string();
+        const std::string referencePath = (reference / step.folder / step.name).string();
         const std::string outputDir = *step.outputDir ? (dir / step.outputDir).string() : "";
         const std::string referenceDir = *step.outputDir ? (reference / step.outputDir).string() : "";
-        EXPECT_EQ(ConvertTraceFile(path, {}, outputDir, nullptr, &workspace), step.converted) << step.name;
-        EXPECT_EQ(ConvertTraceFile(referencePath, {}, referenceDir), step.converted) << step.name;
+        EXPECT_EQ(ConvertTrace({.path = path, .output = {.dir = outputDir}, .workspace = &workspace}, {}).ok(),
+                  step.converted)
+            << step.name;
+        EXPECT_EQ(ConvertTrace({.path = referencePath, .output = {.dir = referenceDir}}, {}).ok(), step.converted)
+            << step.name;
         if (step.converted) {
             EXPECT_EQ(fixture::ReadFile(path), fixture::ReadFile(referencePath)) << step.name;
             EXPECT_EQ(fs::relative(path, dir.path()), fs::relative(referencePath, reference.path())) << step.name;
@@ -692,9 +725,10 @@ TEST(ConvertTraceFile, PathsLongerThanPathMax) {
     EXPECT_TRUE(ConvertTraceFile(input, recorder.observer())) << ::testing::PrintToString(recorder.errors());
     EXPECT_EQ(input, path + "/TR2A.ASC");
     // Into another deep folder too.
-    std::string again = path + "/TR2A.DAT";
+    const std::string again = path + "/TR2A.DAT";
+    const std::string outputDir = path + "/out";
     ASSERT_EQ(files::MakeSubFolder(folder, "out"), 0);
-    EXPECT_TRUE(ConvertTraceFile(again, recorder.observer(), path + "/out"));
+    EXPECT_TRUE(ConvertTrace({.path = again, .output = {.dir = outputDir}}, recorder.observer()).ok());
 
     std::vector<files::FolderEntry> entries;
     ASSERT_EQ(files::ListFolder(folder, &entries), 0);

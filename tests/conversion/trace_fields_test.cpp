@@ -48,7 +48,7 @@ const Example kExamples[] = {
 TEST(TraceFields, GiveThePythonModulesValuesForTheExamples) {
     for (const Example& example : kExamples) {
         SCOPED_TRACE(example.file);
-        const LoadedTrace trace = LoadTrace(std::string(CORVANE_EXAMPLES_DIR "/") + std::string(example.file));
+        const LoadedTrace trace = LoadTrace({.path = std::string(CORVANE_EXAMPLES_DIR "/") + std::string(example.file)});
         ASSERT_TRUE(trace.ok());
         const TraceFieldList fields = TraceFields(trace.info, {trace.dataOffset, trace.sampleCount});
         for (std::size_t i = 0; i < kTraceFieldCount; ++i) {

@@ -34,8 +34,7 @@ namespace faults {
 // line, and "converted" or "failed" after them.
 inline std::string ConvertAndDescribe(const std::string& path, std::string_view outputDir = {}) {
     fixture::Recorder recorder;
-    std::string buffer = path;
-    const bool converted = ConvertTraceFile(buffer, recorder.observer(), outputDir);
+    const bool converted = ConvertTrace({.path = path, .output = {.dir = outputDir}}, recorder.observer()).ok();
     std::string text;
     for (const std::string& error : recorder.errors()) text += error + "\n";
     return text + (converted ? "converted" : "failed");

@@ -51,10 +51,10 @@ const std::string kOldAscii = "an earlier .ASC";
 std::string ConvertOver(const fs::path& input, Failure* failure) {
     fixture::WriteFile(input.parent_path() / "TR2A.ASC", fixture::ToBytes(kOldAscii));
     fixture::Recorder recorder;
-    std::string path = input.string();
-    ConversionFailure result;
-    const bool converted = ConvertTraceFile(path, recorder.observer(), {}, &result);
-    *failure = result.failure;
+    const std::string path = input.string();
+    const ConversionResult result = ConvertTrace({.path = path}, recorder.observer());
+    const bool converted = result.ok();
+    *failure = result.failure.failure;
     std::string text;
     for (const std::string& error : recorder.errors()) text += error + "\n";
     return text + (converted ? "converted" : "failed");

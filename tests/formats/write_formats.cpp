@@ -37,7 +37,7 @@ struct Loaded {
 };
 
 bool Load(const std::string& path, Loaded* loaded) {
-    loaded->trace = LoadTrace(path);
+    loaded->trace = LoadTrace({.path = path});
     if (!loaded->trace.ok()) return false;
     const LoadedTrace& t = loaded->trace;
     loaded->samples = TraceSamples(t.image.get(), t.length, t.dataOffset, t.info);

@@ -23,10 +23,9 @@ int main(int argc, char** argv) {
                              caption.data(), static_cast<int>(text.size()), text.data());
             },
     };
-    std::string path = argv[1];
-    if (!ConvertTraceFile(path, observer, argc == 3 ? argv[2] : "")) {
-        return 1;
-    }
-    std::printf("%s\n", path.c_str());
+    const ConversionResult result =
+        ConvertTrace({.path = argv[1], .output = {.dir = argc == 3 ? argv[2] : ""}}, observer);
+    if (!result.ok()) return 1;
+    std::printf("%s\n", result.outputPath.c_str());
     return 0;
 }

@@ -80,10 +80,10 @@ TEST(WindowsJob, EitherSeparatorEndsTheFolderPart) {
         std::error_code ignored;
         fs::remove(dir / "TR4C.DAT" / "TR2A.ASC", ignored);
         fs::remove(dir / "out" / "TR2A.ASC", ignored);
-        std::string path = c.input;
         Recorder recorder;
-        EXPECT_TRUE(ConvertTraceFile(path, recorder.observer(), c.outputDir)) << c.what;
-        EXPECT_EQ(path, c.output) << c.what;
+        const ConversionResult result = ConvertTrace({.path = c.input, .output = {.dir = c.outputDir}}, recorder.observer());
+        EXPECT_TRUE(result.ok()) << c.what;
+        EXPECT_EQ(result.outputPath, c.output) << c.what;
         EXPECT_EQ(recorder.events, (std::vector<std::string>{"source " + c.input, "target " + c.output}))
             << c.what;
         EXPECT_EQ(fixture::ReadFile(c.output), expected) << c.what;
@@ -226,12 +226,12 @@ TEST(WindowsJob, DriveRelativePath) {
     const fs::path before = fs::current_path();
     for (const auto& c : cases) {
         fs::current_path(dir / "in");
-        std::string path = drive + "TR2A.DAT";
+        const std::string path = drive + "TR2A.DAT";
         Recorder recorder;
-        const bool converted = ConvertTraceFile(path, recorder.observer(), c.outputDir);
+        const ConversionResult result = ConvertTrace({.path = path, .output = {.dir = c.outputDir}}, recorder.observer());
         fs::current_path(before);
-        EXPECT_TRUE(converted) << ::testing::PrintToString(recorder.events);
-        EXPECT_EQ(path, c.output);
+        EXPECT_TRUE(result.ok()) << ::testing::PrintToString(recorder.events);
+        EXPECT_EQ(result.outputPath, c.output);
         EXPECT_EQ(fixture::ReadFile(c.written), ExpectedAscii()) << c.output;
         EXPECT_EQ(fixture::NamesIn(c.written.parent_path()).size(), c.outputDir.empty() ? 2u : 1u) << c.output;
     }
