@@ -35,7 +35,7 @@ TEST_P(OddInput, OneMessageAndNoOutput) {
 
     const std::string result = faults::InChild(
         [&]() -> std::string {
-            if (c.dropRoot && !faults::DropRoot())
+            if (c.dropRoot && !fixture::DropRoot())
                 return std::string(faults::kSkip) + "cannot become an unprivileged user here";
             return faults::ConvertAndDescribe(input.string());
         },

@@ -10,8 +10,9 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 
-#include "dat2asc_runner.h"
-#include "run_dat2asc.h"
+#include "dat2asc_run.h"
+#include "tree_case.h"
+#include "tree_state.h"
 
 namespace fs = std::filesystem;
 using faults::AsciiFile;
@@ -304,7 +305,7 @@ TEST(ChangedTrace, FailsAndTheNextUpdateConvertsIt) {
     {
         const faults::ChangeOnFirstRead watch(work / "TR1A.DAT", [&] { fixture::WriteFile(work / "TR1A.DAT", full); });
         if (!watch.problem().empty()) GTEST_SKIP() << watch.problem();
-        const faults::Dat2ascRun run = faults::RunDat2asc(work, {"-v", "TR1A.DAT"});
+        const fixture::Finished run = fixture::RunDat2asc(work, {"-v", "TR1A.DAT"});
         EXPECT_EQ(watch.changes(), 1);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
@@ -312,7 +313,7 @@ TEST(ChangedTrace, FailsAndTheNextUpdateConvertsIt) {
         EXPECT_EQ(fixture::ReadFile(work / "TR1A.ASC"), "an earlier .ASC");
         EXPECT_EQ(faults::Listing(work), (std::vector<std::string>{"TR1A.ASC", "TR1A.DAT"}));
     }
-    const faults::Dat2ascRun again = faults::RunDat2asc(work, {"-u", "TR1A.DAT"});
+    const fixture::Finished again = fixture::RunDat2asc(work, {"-u", "TR1A.DAT"});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(fixture::ReadFile(work / "TR1A.ASC"), faults::ExpectedAscii(full, "/TR1A.DAT"));
     EXPECT_EQ(fs::last_write_time(work / "TR1A.ASC"), fs::last_write_time(work / "TR1A.DAT"));
@@ -344,7 +345,7 @@ TEST_P(SwappedFolder, IsNeverFollowed) {
     Put(work / "z" / "sub" / "TR2A.DAT", kTwo);
     Put(dir / "evil" / "TR2A.DAT", kOne);
     fs::create_directories(work / "out");
-    const faults::TreeState evilBefore = faults::Tree(dir / "evil");
+    const fixture::TreeState evilBefore = fixture::Tree(dir / "evil");
 
     // The first output: an .ASC, or with --info the first lines written.
     const fixture::TempDir capture;
@@ -356,7 +357,7 @@ TEST_P(SwappedFolder, IsNeverFollowed) {
               0);
     std::vector<std::string> arguments{"-q", "-j", "1", "-r", "-o", "out", "a", "z"};
     if (c.info) arguments = {"-q", "-j", "1", "-r", "--info", "a", "z"};
-    const pid_t child = faults::StartDat2asc(work, arguments, false, capture / "o", capture / "e");
+    const pid_t child = fixture::StartDat2asc({.workDir = work, .arguments = arguments}, capture / "o", capture / "e");
     // Stopped as soon as the first output appears, long before z/sub's turn
     // (with --info: the first change that leaves lines; the truncation as
     // the program's standard output is opened leaves none).
@@ -374,11 +375,11 @@ TEST_P(SwappedFolder, IsNeverFollowed) {
     fs::rename(work / "z" / "sub", work / "z" / "sub.old");
     fs::create_symlink("../../evil", work / "z" / "sub");
     kill(child, SIGCONT);
-    const int status = faults::WaitFor(child);
+    const int status = fixture::WaitFor(child);
     ASSERT_TRUE(appeared);
     if (!early) GTEST_SKIP() << "the run reached the folder before it could be swapped";
 
-    EXPECT_EQ(faults::Tree(dir / "evil"), evilBefore);
+    EXPECT_EQ(fixture::Tree(dir / "evil"), evilBefore);
     const std::string err = fixture::ReadFile(capture / "e");
     if (c.info) {
         const std::vector<std::string> lines = faults::LinesOf(fixture::ReadFile(capture / "o"));

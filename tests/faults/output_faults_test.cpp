@@ -130,7 +130,7 @@ TEST_P(UnwritableOutput, NotCreatedAndNothingChanged) {
     const std::string result = InChild([&]() -> std::string {
         const std::string outputDir = c.prepare(dir.path());
         if (outputDir.starts_with(faults::kSkip)) return outputDir;
-        if (c.dropRoot && !faults::DropRoot())
+        if (c.dropRoot && !fixture::DropRoot())
             return std::string(faults::kSkip) + "cannot become an unprivileged user here";
         return faults::ConvertAndDescribe(input.string(), outputDir);
     });

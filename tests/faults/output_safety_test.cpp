@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "run_dat2asc.h"
+#include "dat2asc_run.h"
+#include "tree_case.h"
 
 namespace fs = std::filesystem;
 using faults::AsciiFile;
@@ -189,7 +190,8 @@ TEST(KilledRun, LeavesOnlyCompleteOutputs) {
 
     const fixture::TempDir capture;
     const pid_t child =
-        faults::StartDat2asc(dir.path(), {"-q", "-j", "2", "-o", "out", "in"}, false, capture / "o", capture / "e");
+        fixture::StartDat2asc({.workDir = dir.path(), .arguments = {"-q", "-j", "2", "-o", "out", "in"}}, capture / "o",
+                              capture / "e");
     std::size_t appeared = 0;
     alignas(inotify_event) char buffer[4096];
     while (appeared < kKillAfter) {
@@ -203,7 +205,7 @@ TEST(KilledRun, LeavesOnlyCompleteOutputs) {
         }
     }
     kill(child, SIGKILL);
-    const int status = faults::WaitFor(child);
+    const int status = fixture::WaitFor(child);
     close(events);
     const std::vector<std::string> left = faults::Listing(dir / "out");
     if (status != 128 + SIGKILL || left.size() == kTraces) GTEST_SKIP() << "the run ended before it was killed";
