@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "dat2asc_run.h"
+#include "expected_messages.h"
 #include "trace_fixture.h"
 #include "tree_state.h"
 
@@ -20,8 +21,7 @@ namespace fs = std::filesystem;
 using fixture::Bytes;
 using fixture::TempDir;
 
-const std::string kHeaderError =
-    "File Header Error: The header of the selected file is incompatible with this program";
+const std::string kHeaderError = shown::Line(shown::kBadHeader);
 
 Bytes Trace(unsigned char seed) {
     Bytes samples;
@@ -294,12 +294,12 @@ TEST(Dat2ascStdout, FailuresGiveTheirLineAndNoOutput) {
     };
     const Case cases[] = {
         {"header", {"-c", "bad.DAT"}, {}, 1, "dat2asc: bad.DAT: " + kHeaderError + "\n"},
-        {"missing", {"-c", "missing.DAT"}, {}, 1, "dat2asc: missing.DAT: File Read Error: Error reading file length"},
-        {"empty", {"-c", "empty.DAT"}, {}, 1, "dat2asc: empty.DAT: File Error: File length too short or too long\n"},
+        {"missing", {"-c", "missing.DAT"}, {}, 1, "dat2asc: missing.DAT: " + shown::Line(shown::kLengthQuery)},
+        {"empty", {"-c", "empty.DAT"}, {}, 1, "dat2asc: empty.DAT: " + shown::Line(shown::kBadLength) + "\n"},
         {"name", {"-c", "TR1A.txt"}, {}, 1,
-         "dat2asc: TR1A.txt: File Name Error: Corvane trace files should use the .dat extension\n"},
+         "dat2asc: TR1A.txt: " + shown::Line(shown::kBadName) + "\n"},
         {"a full device", {"-c", "TR1A.DAT"}, true, 1,
-         "dat2asc: TR1A.DAT: File Write Error: Error whilst writing the output file"},
+         "dat2asc: TR1A.DAT: " + shown::Line(shown::kNotWritten)},
         {"two traces", {"-c", "TR1A.DAT", "TR1A.txt"}, {}, 2,
          "dat2asc: -c converts exactly one trace, and 2 were given\n"},
         {"a folder of three", {"-c", "."}, {}, 2, "dat2asc: -c converts exactly one trace, and 3 were given\n"},

@@ -12,6 +12,7 @@
 
 #include "conversion_job.h"
 #include "dat2asc_run.h"
+#include "expected_messages.h"
 #include "trace_fixture.h"
 #include "tree_state.h"
 
@@ -22,11 +23,10 @@ using namespace std::chrono_literals;
 using fixture::Bytes;
 using fixture::TempDir;
 
-const std::string kHeaderError =
-    "File Header Error: The header of the selected file is incompatible with this program";
-const std::string kMissingError = "File Read Error: Error reading file length (No such file or directory)";
-const std::string kLengthError = "File Error: File length too short or too long";
-const std::string kNameError = "File Name Error: Corvane trace files should use the .dat extension";
+const std::string kHeaderError = shown::Line(shown::kBadHeader);
+const std::string kMissingError = shown::Line(shown::kLengthQuery) + " (No such file or directory)";
+const std::string kLengthError = shown::Line(shown::kBadLength);
+const std::string kNameError = shown::Line(shown::kBadName);
 
 // What a terminal showed of a run on one (its standard error), or nothing
 // when no terminal could be made.
@@ -249,7 +249,7 @@ TEST(Dat2asc, TraceThatEndsEarlyWarnsAndWithStrictFails) {
     for (const auto& [name, image] : traces) Put(work / "in" / name, *image);
     const std::string bytesWarning = "dat2asc: in/BYTES.DAT: 598 of 2000 samples: the file ends early\n";
     const std::string wordsWarning = "dat2asc: in/WORDS.DAT: 3 of 5 samples: the file ends early\n";
-    const std::string ends = "File Read Error: The file ends before the last sample its header gives";
+    const std::string ends = shown::Line(shown::kEndsEarly);
     const std::string old = "old .ASC\r\n";
 
     struct Case {
@@ -260,8 +260,8 @@ TEST(Dat2asc, TraceThatEndsEarlyWarnsAndWithStrictFails) {
         std::string err;
         std::vector<std::string> converted;  // the .ASC files written; any other keeps its old text
     };
-    const std::string info = "{\"input\":\"in/BYTES.DAT\",\"text\":\"The file ends before the last sample its "
-                             "header gives\",\"caption\":\"File Read Error\"}\n";
+    const std::string info = "{\"input\":\"in/BYTES.DAT\",\"text\":\"" + std::string(shown::kEndsEarly.text) +
+                             "\",\"caption\":\"" + std::string(shown::kEndsEarly.caption) + "\"}\n";
     const Case cases[] = {
         {{"in"}, false, 0, "", bytesWarning + wordsWarning, {"BYTES", "EXACT", "LONGER", "NONE", "WORDS"}},
         {{"-q", "in/WORDS.DAT"}, false, 0, "", wordsWarning, {"WORDS"}},

@@ -15,6 +15,8 @@ import subprocess
 
 import pytest
 
+from expected_messages import MESSAGES
+
 FIELDS = ["input", "output", "nChannel", "nTraceLetter", "fSampleRate", "fTimebase", "fTriggerDelay",
           "fVoltsPerDiv", "fHalfScreenVolts", "fOffsetDivs", "fOffsetVolts", "nOffsetLevels", "lWaveLength",
           "nModel", "bWordSamples", "modelName", "dataOffset", "sampleWidth", "sampleCount"]
@@ -24,7 +26,7 @@ ASC_LINES = {"modelName": "Title", "lWaveLength": "WaveLength", "fSampleRate": "
              "fOffsetVolts": "Trace Offset in Volts", "fOffsetDivs": "Trace Offset in Divs",
              "nOffsetLevels": "Trace Offset in Levels"}
 MODELS = ["VKT310", "VKT320", "VKT330", "VKT340", "Corvane 455", "VKT410", "VKT8000"]
-HEADER_ERROR = ("The header of the selected file is incompatible with this program", "File Header Error")
+HEADER_ERROR = MESSAGES["BadHeader"]
 
 # What a test found wrong: every check of a test runs, and the test fails
 # with all of them listed.
@@ -216,11 +218,11 @@ def test_failures_and_paths(dat2asc, scratch):
     expected = [
         None,
         HEADER_ERROR,
-        ("Error reading file length", "File Read Error", "No such file or directory"),
+        (*MESSAGES["LengthQuery"], "No such file or directory"),
         None,
         HEADER_ERROR,
-        ("Corvane trace files should use the .dat extension", "File Name Error"),
-        ("File length too short or too long", "File Error"),
+        MESSAGES["BadName"],
+        MESSAGES["BadLength"],
         None,
     ]
     check(len(objects) == len(inputs), f"failures: {len(objects)} objects")

@@ -9,6 +9,7 @@
 
 #include "dat2asc_run.h"
 #include "expected_ascii.h"
+#include "expected_messages.h"
 #include "trace_fixture.h"
 
 namespace {
@@ -17,8 +18,7 @@ namespace fs = std::filesystem;
 using fixture::Bytes;
 using fixture::TempDir;
 
-const std::string kHeaderError =
-    "File Header Error: The header of the selected file is incompatible with this program";
+const std::string kHeaderError = shown::Line(shown::kBadHeader);
 
 Bytes Trace(int seed, int count = 6) {
     Bytes samples;
@@ -106,7 +106,7 @@ TEST(Dat2ascStandardStreams, AFailedWriteToTheStandardOutputIsOneLineAndStatus1)
         {"--info, closed", {"--info", "-j", "1", "in"}, Closed("1"), 1, closed, false},
         // -c: the standard output is the converted file.
         {"-c, closed", {"-c", "in/TR1A00000.DAT"}, Closed("1"), 1,
-         "dat2asc: in/TR1A00000.DAT: File Write Error: Error whilst writing the output file (Bad file descriptor)\n",
+         "dat2asc: in/TR1A00000.DAT: " + shown::Line(shown::kNotWritten) + " (Bad file descriptor)\n",
          false},
         {"--help, a full device", {"--help"}, ToFile("/dev/full"), 1, full, false},
         {"--version, closed", {"--version"}, Closed("1"), 1, closed, false},

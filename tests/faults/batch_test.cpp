@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include "dat2asc_run.h"
+#include "expected_messages.h"
 #include "fault_support.h"
 
 namespace fs = std::filesystem;
@@ -16,8 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kTraces = 10000;
-constexpr std::string_view kBadHeader = "File Header Error: The header of the selected file is incompatible with this program";
-constexpr std::string_view kBadLength = "File Error: File length too short or too long";
+const std::string kBadHeader = shown::Line(shown::kBadHeader);
+const std::string kBadLength = shown::Line(shown::kBadLength);
 
 struct Broken {
     fixture::Bytes image;

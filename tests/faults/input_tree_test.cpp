@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "dat2asc_run.h"
+#include "expected_messages.h"
 #include "tree_case.h"
 #include "tree_state.h"
 
@@ -24,7 +25,7 @@ namespace {
 const fixture::Bytes kOne = faults::CountingTrace(8, 1);
 const fixture::Bytes kTwo = faults::CountingTrace(8, 2);
 const fixture::Bytes kBad = fixture::ToBytes("|CF,2;|CT|CS,1,4,abcd");
-const std::string kBadHeader = "File Header Error: The header of the selected file is incompatible with this program";
+const std::string kBadHeader = shown::Line(shown::kBadHeader);
 
 void Put(const fs::path& path, const fixture::Bytes& trace) {
     fs::create_directories(path.parent_path());
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"-r", "in"},
                  1,
-                 {FailureLine("in/SUB.DAT", "File Read Error: Error whilst reading file into memory", EISDIR)},
+                 {FailureLine("in/SUB.DAT", shown::Line(shown::kNotRead), EISDIR)},
                  {{"work/in/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}, {"work/in/TR2A.ASC", AsciiFile(kTwo, "TR2A.DAT")}}},
         // A folder named like a trace is entered by -r, and fails without.
         TreeCase{"EntriesThatOnlyLookLikeTraces", false,
@@ -161,9 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"in"},
                  1,
-                 {FailureLine("in/TR2A.DAT", "File Read Error: Error reading file length", ENOENT),
-                  FailureLine("in/TR3A.DAT", "File Error: File length too short or too long"),
-                  FailureLine("in/TR4A.DAT", "File Read Error: Error whilst reading file into memory", EISDIR)},
+                 {FailureLine("in/TR2A.DAT", shown::Line(shown::kLengthQuery), ENOENT),
+                  FailureLine("in/TR3A.DAT", shown::Line(shown::kBadLength)),
+                  FailureLine("in/TR4A.DAT", shown::Line(shown::kNotRead), EISDIR)},
                  {{"work/in/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}}},
         // Nothing to do is no failure, and -q does not hide the warning.
         TreeCase{"FoldersWithoutTraces", false,
@@ -236,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"-o", "ro/new", "in/TR1A.DAT"},
                  1,
-                 {"dat2asc: in/TR1A.DAT: ro/new: the folder cannot be made (Permission denied)"},
+                 {"dat2asc: in/TR1A.DAT: ro/new: " + std::string(shown::kFolderNotMade.text) + " (Permission denied)"},
                  {}},
         TreeCase{"MirroredFolderThatCannotBeMade", true,
                  [](const fs::path& root) {
@@ -246,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"-r", "-o", "out", "in"},
                  1,
-                 {"dat2asc: in/sub/TR1A.DAT: out/sub: the folder cannot be made (Permission denied)"},
+                 {"dat2asc: in/sub/TR1A.DAT: out/sub: " + std::string(shown::kFolderNotMade.text) +
+                  " (Permission denied)"},
                  {}},
         // A link to itself given as -o is followed, and the system says why
         // that fails.
@@ -309,7 +311,7 @@ TEST(ChangedTrace, FailsAndTheNextUpdateConvertsIt) {
         EXPECT_EQ(watch.changes(), 1);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "dat2asc: TR1A.DAT: the file changed while it was read\n");
+        EXPECT_EQ(run.err, "dat2asc: TR1A.DAT: " + std::string(shown::kChangedWhileRead.text) + "\n");
         EXPECT_EQ(fixture::ReadFile(work / "TR1A.ASC"), "an earlier .ASC");
         EXPECT_EQ(faults::Listing(work), (std::vector<std::string>{"TR1A.ASC", "TR1A.DAT"}));
     }
@@ -549,7 +551,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"-o", "flat", "--parents", "bad/deep/BAD1.DAT", "gone/TR1A.DAT"},
                  1,
                  {FailureLine("bad/deep/BAD1.DAT", kBadHeader),
-                  FailureLine("gone/TR1A.DAT", "File Read Error: Error reading file length", ENOENT)},
+                  FailureLine("gone/TR1A.DAT", shown::Line(shown::kLengthQuery), ENOENT)},
                  {}}),
     [](const auto& param) { return std::string(param.param.name); });
 

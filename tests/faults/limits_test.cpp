@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include "dat2asc_run.h"
+#include "expected_messages.h"
 #include "fault_support.h"
 #include "tree_state.h"
 
@@ -19,9 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kNotWritten = "File Write Error: Error whilst writing the output file";
-constexpr std::string_view kBadHeader =
-    "File Header Error: The header of the selected file is incompatible with this program";
+const std::string kNotWritten = shown::Line(shown::kNotWritten);
+const std::string kBadHeader = shown::Line(shown::kBadHeader);
 
 struct Trace {
     std::string name;  // without extension, below in/ (a sub-folder's name first, with -r)

@@ -18,6 +18,7 @@
 #include <sys/syscall.h>
 #include <vector>
 
+#include "expected_messages.h"
 #include "fault_support.h"
 
 namespace fs = std::filesystem;
@@ -27,8 +28,8 @@ using faults::Listing;
 namespace {
 
 constexpr std::string_view kOld = "old ASCII file\r\n";
-constexpr std::string_view kWriteFailed = "File Write Error: Error whilst writing the output file\nfailed";
-constexpr std::string_view kNotCreated = "File Error: Unable to open a new file\nfailed";
+const std::string kWriteFailed = shown::Line(shown::kNotWritten) + "\nfailed";
+const std::string kNotCreated = shown::Line(shown::kNotCreated) + "\nfailed";
 
 // A private mount namespace for this child, so that its mounts vanish with
 // it. The text to return when that is not permitted here, else empty.

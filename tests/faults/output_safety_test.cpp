@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "dat2asc_run.h"
+#include "expected_messages.h"
 #include "tree_case.h"
 
 namespace fs = std::filesystem;
@@ -20,9 +21,9 @@ using faults::TreeCase;
 namespace {
 
 const fixture::Bytes kTrace = faults::CountingTrace(16);
-const std::string kNotCreated = "File Error: Unable to open a new file";
-const std::string kBadName = "File Name Error: Corvane trace files should use the .dat extension";
-const std::string kBadHeader = "File Header Error: The header of the selected file is incompatible with this program";
+const std::string kNotCreated = shown::Line(shown::kNotCreated);
+const std::string kBadName = shown::Line(shown::kBadName);
+const std::string kBadHeader = shown::Line(shown::kBadHeader);
 
 void PutTrace(const fs::path& path, const fixture::Bytes& trace = kTrace, mode_t mode = 0644) {
     fs::create_directories(path.parent_path());

@@ -10,15 +10,16 @@
 #include <string>
 
 #include "dat2asc_run.h"
+#include "expected_messages.h"
 #include "fault_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kMissing = "File Read Error: Error reading file length (No such file or directory)";
-const std::string kBadHeader = "File Header Error: The header of the selected file is incompatible with this program";
-const std::string kBadLength = "File Error: File length too short or too long";
+const std::string kMissing = shown::Line(shown::kLengthQuery) + " (No such file or directory)";
+const std::string kBadHeader = shown::Line(shown::kBadHeader);
+const std::string kBadLength = shown::Line(shown::kBadLength);
 
 enum class Content { Good, BadHeader, Empty, Unreadable, EndsEarly };
 
@@ -43,7 +44,7 @@ const Case kCases[] = {
      {"TR1A.DAT"},
      1,
      "",
-     "dat2asc: TR1A.DAT: File Read Error: Error whilst reading file into memory (Permission denied)\n"},
+     "dat2asc: TR1A.DAT: " + shown::Line(shown::kNotRead) + " (Permission denied)\n"},
     {"line break in a name",
      {{"TR1A\nx.DAT", Content::BadHeader}},
      {"TR1A\nx.DAT"},
@@ -141,7 +142,7 @@ struct SummaryCase {
 const std::string kSecondBad = "dat2asc: ./TR2A.DAT: " + kBadHeader;
 const std::string kThirdShort = "dat2asc: ./TR3A.DAT: 12 of 20 samples: the file ends early";
 const std::string kThirdFailed =
-    "dat2asc: ./TR3A.DAT: File Read Error: The file ends before the last sample its header gives";
+    "dat2asc: ./TR3A.DAT: " + shown::Line(shown::kEndsEarly);
 
 const SummaryCase kSummaryCases[] = {
     {"conversions", {"."}, {{"TR1A.DAT", Content::Good}, {"TR2A.DAT", Content::BadHeader}, {"TR3A.DAT", Content::Good}},
