@@ -10,22 +10,18 @@
 
 #include <gtest/gtest.h>
 
-#include "dat2asc_runner.h"
+#include "dat2asc_run.h"
+#include "expected_messages.h"
 #include "trace_fixture.h"
+#include "tree_state.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
-using fixture::Outcome;
 using fixture::TempDir;
 
-const std::string kHeaderError =
-    "File Header Error: The header of the selected file is incompatible with this program";
-
-Outcome Dat2asc(const fs::path& workDir, const std::vector<std::string>& arguments, const std::string& input = {}) {
-    return fixture::RunProgram(DAT2ASC_PATH, workDir, arguments, input);
-}
+const std::string kHeaderError = shown::Line(shown::kBadHeader);
 
 Bytes Trace(unsigned char seed) {
     Bytes samples;
@@ -42,7 +38,7 @@ void Put(const fs::path& path, const Bytes& content) {
 std::string Converted(const Bytes& trace) {
     const TempDir dir;
     Put(dir / "TR1A.DAT", trace);
-    const Outcome outcome = Dat2asc(dir.path(), {"TR1A.DAT"});
+    const fixture::Finished outcome = fixture::RunDat2asc(dir.path(), {"TR1A.DAT"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     return fixture::ReadFile(dir / "TR1A.ASC");
 }
@@ -100,7 +96,7 @@ TEST(Dat2ascUpdate, ConvertsOnlyWhenTheAscIsMissingOrOlder) {
             }
             std::vector<std::string> arguments{"-u", "-v", scanned ? "in" : "in/TR1A.DAT"};
             if (c.intoFolder) arguments.insert(arguments.end(), {"-o", "out"});
-            const Outcome outcome = Dat2asc(work.path(), arguments);
+            const fixture::Finished outcome = fixture::RunDat2asc(work.path(), arguments);
             EXPECT_EQ(outcome.status, 0);
             EXPECT_EQ(outcome.err, "");
             const std::string output = c.intoFolder ? "out/TR1A.ASC" : "in/TR1A.ASC";
@@ -119,9 +115,9 @@ TEST(Dat2ascUpdate, ComparesTheAscThatADotDotAfterALinkLeadsTo) {
     Put(work / "real" / "TR1A.DAT", Trace(1));
     fs::create_directories(work / "real" / "sub");
     fs::create_symlink("real/sub", work / "link");
-    const Outcome first = Dat2asc(work.path(), {"-u", "-v", "link/../TR1A.DAT"});
+    const fixture::Finished first = fixture::RunDat2asc(work.path(), {"-u", "-v", "link/../TR1A.DAT"});
     EXPECT_EQ(first.out, "link/../TR1A.DAT -> " + (work / "link" / ".." / "TR1A.ASC").string() + "\n");
-    const Outcome again = Dat2asc(work.path(), {"-u", "-v", "link/../TR1A.DAT"});
+    const fixture::Finished again = fixture::RunDat2asc(work.path(), {"-u", "-v", "link/../TR1A.DAT"});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, "link/../TR1A.DAT: up to date\n");
     EXPECT_FALSE(fs::exists(work / "TR1A.ASC"));
@@ -134,14 +130,14 @@ TEST(Dat2ascUpdate, AFailedEarlierRunIsTriedAgainAndAnUnchangedFolderIsLeftAlone
     Put(work / "in" / "TR3A.DAT", Trace(3));
     const std::string failure = "dat2asc: in/TR2A.DAT: " + kHeaderError;
 
-    const Outcome first = Dat2asc(work.path(), {"-u", "in"});
+    const fixture::Finished first = fixture::RunDat2asc(work.path(), {"-u", "in"});
     EXPECT_EQ(first.status, 1);
     EXPECT_EQ(first.err.rfind(failure, 0), 0u) << first.err;
     const fs::file_time_type converted = fs::last_write_time(work / "in" / "TR1A.ASC");
 
     // The trace that failed has no .ASC, so it is tried again and fails again;
     // the others are up to date and not touched.
-    const Outcome second = Dat2asc(work.path(), {"-u", "-v", "in"});
+    const fixture::Finished second = fixture::RunDat2asc(work.path(), {"-u", "-v", "in"});
     EXPECT_EQ(second.status, 1);
     EXPECT_EQ(second.out, "in/TR1A.DAT: up to date\nin/TR3A.DAT: up to date\n");
     EXPECT_EQ(second.err.rfind(failure, 0), 0u) << second.err;
@@ -150,7 +146,7 @@ TEST(Dat2ascUpdate, AFailedEarlierRunIsTriedAgainAndAnUnchangedFolderIsLeftAlone
 
     // Mended, it is newer than any .ASC it could have, and is converted.
     Put(work / "in" / "TR2A.DAT", Trace(2));
-    const Outcome third = Dat2asc(work.path(), {"-u", "-v", "in"});
+    const fixture::Finished third = fixture::RunDat2asc(work.path(), {"-u", "-v", "in"});
     EXPECT_EQ(third.status, 0) << third.err;
     EXPECT_EQ(third.out, "in/TR1A.DAT: up to date\n" + Converting(work.path(), "in/TR2A.DAT", "in/TR2A.ASC") +
                              "in/TR3A.DAT: up to date\n");
@@ -161,13 +157,16 @@ TEST(Dat2ascUpdate, TheSummaryOnATerminalCountsTheSkippedTraces) {
     Put(work / "in" / "TR1A.DAT", Trace(1));
     Put(work / "in" / "TR2A.DAT", Trace(2));
     Put(work / "in" / "TR3A.DAT", fixture::ToBytes("|CF,2;|CT|CS,1,4,abcd"));
-    ASSERT_EQ(Dat2asc(work.path(), {"in/TR1A.DAT"}).status, 0);
-    // script(1) gives dat2asc a terminal; what the terminal showed is its output.
-    const std::string inner = fixture::ShellQuoted(DAT2ASC_PATH) + " -u in";
-    const Outcome outcome = fixture::RunProgram("script", work.path(), {"-qec", inner, "/dev/null"});
-    if (outcome.out.empty()) GTEST_SKIP() << "no pseudo-terminal";
-    EXPECT_NE(outcome.out.find("dat2asc: 3 files: 1 converted, 1 up to date, 1 failed, "), std::string::npos)
-        << outcome.out;
+    ASSERT_EQ(fixture::RunDat2asc(work.path(), {"in/TR1A.DAT"}).status, 0);
+    // What the terminal showed is the standard error.
+    fixture::Dat2ascRun run;
+    run.workDir = work.path();
+    run.arguments = {"-u", "in"};
+    run.onTerminal = true;
+    const fixture::Finished outcome = fixture::RunDat2asc(run);
+    if (outcome.err.empty()) GTEST_SKIP() << "no pseudo-terminal";
+    EXPECT_NE(outcome.err.find("dat2asc: 3 files: 1 converted, 1 up to date, 1 failed, "), std::string::npos)
+        << outcome.err;
 }
 
 TEST(Dat2ascFileList, ListedPathsFollowTheArgumentsInTheListsOrder) {
@@ -206,7 +205,7 @@ TEST(Dat2ascFileList, ListedPathsFollowTheArgumentsInTheListsOrder) {
         Put(work / "list.txt", fixture::ToBytes(c.list));
         std::vector<std::string> arguments{"-v", "-j", "1"};
         for (const std::string& argument : c.arguments) arguments.push_back(argument == "@list" ? "list.txt" : argument);
-        const Outcome outcome = Dat2asc(work.path(), arguments, c.input);
+        const fixture::Finished outcome = fixture::RunDat2asc(work.path(), arguments, c.input);
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(outcome.err, "");
         std::string expected;
@@ -236,22 +235,12 @@ TEST(Dat2ascFileList, UnreadableListsAndStandardInputTwiceAreUsageErrors) {
         SCOPED_TRACE(c.name);
         const TempDir work;
         Put(work / "a" / "TR1A.DAT", Trace(1));
-        const Outcome outcome = Dat2asc(work.path(), c.arguments, "a/TR1A.DAT\n");
+        const fixture::Finished outcome = fixture::RunDat2asc(work.path(), c.arguments, "a/TR1A.DAT\n");
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.err, c.err);
         EXPECT_EQ(outcome.out, "");
         EXPECT_FALSE(fs::exists(work / "a" / "TR1A.ASC")) << "nothing is converted";
     }
-}
-
-// Every entry below root with its content, to show nothing was written.
-std::map<std::string, std::string> Tree(const fs::path& root) {
-    std::map<std::string, std::string> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        tree[entry.path().lexically_relative(root).generic_string()] =
-            entry.is_directory() ? "<folder>" : fixture::ReadFile(entry.path());
-    }
-    return tree;
 }
 
 TEST(Dat2ascStdout, WritesTheBytesOfANormalRunAndNothingToDisk) {
@@ -279,19 +268,19 @@ TEST(Dat2ascStdout, WritesTheBytesOfANormalRunAndNothingToDisk) {
         }
         const TempDir reference;
         Put(reference / c.file, c.trace);
-        ASSERT_EQ(Dat2asc(reference.path(), {c.file}).status, 0);
+        ASSERT_EQ(fixture::RunDat2asc(reference.path(), {c.file}).status, 0);
         const std::string asc = c.file.substr(0, c.file.size() - 3) + (c.file.back() == 't' ? "asc" : "ASC");
-        const auto before = Tree(work.path());
+        const auto before = fixture::Contents(work.path());
 
         std::vector<std::string> arguments{"-c"};
         arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
         const bool listed = std::find(c.extra.begin(), c.extra.end(), "-") != c.extra.end();
         if (!listed) arguments.push_back(c.file);
-        const Outcome outcome = Dat2asc(work.path(), arguments, listed ? c.file + "\n" : "");
+        const fixture::Finished outcome = fixture::RunDat2asc(work.path(), arguments, listed ? c.file + "\n" : "");
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(outcome.out, fixture::ReadFile(reference / asc));
-        EXPECT_EQ(Tree(work.path()), before) << "nothing is written to disk";
+        EXPECT_EQ(fixture::Contents(work.path()), before) << "nothing is written to disk";
     }
 }
 
@@ -299,18 +288,18 @@ TEST(Dat2ascStdout, FailuresGiveTheirLineAndNoOutput) {
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
-        fixture::Stdout stdoutTo;
+        bool toFullDevice;
         int status;
         std::string err;  // the start of the standard error
     };
     const Case cases[] = {
         {"header", {"-c", "bad.DAT"}, {}, 1, "dat2asc: bad.DAT: " + kHeaderError + "\n"},
-        {"missing", {"-c", "missing.DAT"}, {}, 1, "dat2asc: missing.DAT: File Read Error: Error reading file length"},
-        {"empty", {"-c", "empty.DAT"}, {}, 1, "dat2asc: empty.DAT: File Error: File length too short or too long\n"},
+        {"missing", {"-c", "missing.DAT"}, {}, 1, "dat2asc: missing.DAT: " + shown::Line(shown::kLengthQuery)},
+        {"empty", {"-c", "empty.DAT"}, {}, 1, "dat2asc: empty.DAT: " + shown::Line(shown::kBadLength) + "\n"},
         {"name", {"-c", "TR1A.txt"}, {}, 1,
-         "dat2asc: TR1A.txt: File Name Error: Corvane trace files should use the .dat extension\n"},
-        {"a full device", {"-c", "TR1A.DAT"}, {"", "/dev/full", ""}, 1,
-         "dat2asc: TR1A.DAT: File Write Error: Error whilst writing the output file"},
+         "dat2asc: TR1A.txt: " + shown::Line(shown::kBadName) + "\n"},
+        {"a full device", {"-c", "TR1A.DAT"}, true, 1,
+         "dat2asc: TR1A.DAT: " + shown::Line(shown::kNotWritten)},
         {"two traces", {"-c", "TR1A.DAT", "TR1A.txt"}, {}, 2,
          "dat2asc: -c converts exactly one trace, and 2 were given\n"},
         {"a folder of three", {"-c", "."}, {}, 2, "dat2asc: -c converts exactly one trace, and 3 were given\n"},
@@ -327,12 +316,16 @@ TEST(Dat2ascStdout, FailuresGiveTheirLineAndNoOutput) {
         Put(work / "TR1A.txt", Trace(1));
         Put(work / "bad.DAT", fixture::ToBytes("|CF,2;|CT|CS,1,4,abcd"));
         Put(work / "empty.DAT", {});
-        const auto before = Tree(work.path());
-        const Outcome outcome = fixture::RunProgram(DAT2ASC_PATH, work.path(), c.arguments, "", c.stdoutTo);
+        const auto before = fixture::Contents(work.path());
+        fixture::Dat2ascRun run;
+        run.workDir = work.path();
+        run.arguments = c.arguments;
+        if (c.toFullDevice) run.stdoutFile = "/dev/full";
+        const fixture::Finished outcome = fixture::RunDat2asc(run);
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.err.substr(0, c.err.size()), c.err) << outcome.err;
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(Tree(work.path()), before);
+        EXPECT_EQ(fixture::Contents(work.path()), before);
     }
 }
 
@@ -343,8 +336,11 @@ TEST(Dat2ascStdout, AClosedPipeEndsQuietly) {
     Bytes trace = fixture::Trace(fixture::TraceHeader("VKT410", 29936, true), samples);
     trace.resize(60000);
     Put(work / "TR1A.DAT", trace);
-    const Outcome outcome =
-        fixture::RunProgram(DAT2ASC_PATH, work.path(), {"-c", "TR1A.DAT"}, "", {"head -c 5", "", ""});
+    fixture::Dat2ascRun run;
+    run.workDir = work.path();
+    run.arguments = {"-c", "TR1A.DAT"};
+    run.pipeTail = "head -c 5";
+    const fixture::Finished outcome = fixture::RunDat2asc(run);
     EXPECT_EQ(outcome.out, "Title");
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 128 + SIGPIPE) << "ended by the signal, as other tools are";
@@ -369,9 +365,12 @@ TEST(Dat2ascStdout, AClosedPipeWithSigpipeIgnoredIsExitOneAndNoLine) {
     for (const Case& c : {Case{{"-v", "in"}, true}, Case{{"--info", "-j", "1", "in"}, false},
                           Case{{"-c", "TR1A.DAT"}, false}}) {
         SCOPED_TRACE(c.arguments.front());
-        std::vector<std::string> arguments = {"-c", "trap '' PIPE; exec \"$0\" \"$@\"", DAT2ASC_PATH};
-        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        const Outcome outcome = fixture::RunProgram("bash", work.path(), arguments, "", {"head -c 5", "", ""});
+        fixture::Dat2ascRun run;
+        run.workDir = work.path();
+        run.arguments = c.arguments;
+        run.pipeTail = "head -c 5";
+        run.inChild = [] { std::signal(SIGPIPE, SIG_IGN); };
+        const fixture::Finished outcome = fixture::RunDat2asc(run);
         EXPECT_EQ(outcome.out.size(), 5u);
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(outcome.status, 1);

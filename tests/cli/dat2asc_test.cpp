@@ -2,18 +2,19 @@
 // here, and what it leaves on disk and prints is checked.
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "conversion_job.h"
+#include "dat2asc_run.h"
+#include "expected_messages.h"
 #include "trace_fixture.h"
+#include "tree_state.h"
 
 namespace {
 
@@ -22,51 +23,21 @@ using namespace std::chrono_literals;
 using fixture::Bytes;
 using fixture::TempDir;
 
-const std::string kHeaderError =
-    "File Header Error: The header of the selected file is incompatible with this program";
-const std::string kMissingError = "File Read Error: Error reading file length (No such file or directory)";
-const std::string kLengthError = "File Error: File length too short or too long";
-const std::string kNameError = "File Name Error: Corvane trace files should use the .dat extension";
+const std::string kHeaderError = shown::Line(shown::kBadHeader);
+const std::string kMissingError = shown::Line(shown::kLengthQuery) + " (No such file or directory)";
+const std::string kLengthError = shown::Line(shown::kBadLength);
+const std::string kNameError = shown::Line(shown::kBadName);
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs dat2asc in workDir with the arguments; stdout and stderr are files,
-// so no progress line is drawn.
-Outcome Dat2asc(const fs::path& workDir, const std::vector<std::string>& arguments) {
-    const TempDir capture;
-    std::string command = "cd " + Quoted(workDir.string()) + " && " + Quoted(DAT2ASC_PATH);
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    command += " >" + Quoted((capture / "out").string()) + " 2>" + Quoted((capture / "err").string());
-    const int status = std::system(command.c_str());
-    Outcome outcome;
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = fixture::ReadFile(capture / "out");
-    outcome.err = fixture::ReadFile(capture / "err");
-    return outcome;
-}
-
-// Runs dat2asc in workDir on a pseudo-terminal made by script(1); returns
-// what the terminal showed, or nothing when no terminal could be made.
+// What a terminal showed of a run on one (its standard error), or nothing
+// when no terminal could be made.
 std::optional<std::string> Dat2ascOnTerminal(const fs::path& workDir, const std::vector<std::string>& arguments) {
-    const TempDir capture;
-    std::string inner = Quoted(DAT2ASC_PATH);
-    for (const std::string& argument : arguments) inner += " " + Quoted(argument);
-    const std::string command = "cd " + Quoted(workDir.string()) + " && script -qec " + Quoted(inner) +
-                                " /dev/null >" + Quoted((capture / "tty").string()) + " 2>/dev/null </dev/null";
-    const int status = std::system(command.c_str());
-    std::string shown = fixture::ReadFile(capture / "tty");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1 || shown.empty()) return std::nullopt;
-    return shown;
+    fixture::Dat2ascRun run;
+    run.workDir = workDir;
+    run.arguments = arguments;
+    run.onTerminal = true;
+    const fixture::Finished finished = fixture::RunDat2asc(run);
+    if (finished.status < 0 || finished.status > 1 || finished.err.empty()) return std::nullopt;
+    return finished.err;
 }
 
 // A valid trace whose samples tell it apart from others.
@@ -93,17 +64,6 @@ std::string Expected(const Bytes& trace, const std::string& name) {
     return fixture::ReadFile(path);
 }
 
-// Every file below root, by relative path, with its content; folders map
-// to "<folder>".
-std::map<std::string, std::string> Tree(const fs::path& root) {
-    std::map<std::string, std::string> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = entry.path().lexically_relative(root).generic_string();
-        tree[name] = entry.is_directory() ? "<folder>" : fixture::ReadFile(entry.path());
-    }
-    return tree;
-}
-
 std::vector<std::string> Names(const std::map<std::string, std::string>& tree) {
     std::vector<std::string> names;
     for (const auto& [name, content] : tree) names.push_back(name);
@@ -124,11 +84,11 @@ void MakeMixedFolder(const fs::path& in) {
 TEST(Dat2asc, FolderConvertsItsDatFilesInAnyLetterCase) {
     const TempDir work;
     MakeMixedFolder(work / "in");
-    const Outcome outcome = Dat2asc(work.path(), {"in"});
+    const fixture::Finished outcome = fixture::RunDat2asc(work.path(), {"in"});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
 
-    const auto tree = Tree(work / "in");
+    const auto tree = fixture::Contents(work / "in");
     EXPECT_EQ(Names(tree), (std::vector<std::string>{"TR1A.ASC", "TR1A.DAT", "TR2A.asc", "TR2A.dat", "TR3A.Asc",
                                                       "TR3A.Dat", "TR4A.DAT.bak", "notes.txt", "sub",
                                                       "sub/TR5A.DAT"}));
@@ -141,10 +101,10 @@ TEST(Dat2asc, RecursiveDescendsIntoSubFolders) {
     const TempDir work;
     MakeMixedFolder(work / "in");
     Put(work / "in" / "sub" / "deeper" / "TR6A.dat", Trace(7));
-    const Outcome outcome = Dat2asc(work.path(), {"-r", "in/"});
+    const fixture::Finished outcome = fixture::RunDat2asc(work.path(), {"-r", "in/"});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
-    const auto tree = Tree(work / "in");
+    const auto tree = fixture::Contents(work / "in");
     EXPECT_EQ(tree.at("sub/TR5A.ASC"), Expected(Trace(6), "TR5A.DAT"));
     EXPECT_EQ(tree.at("sub/deeper/TR6A.asc"), Expected(Trace(7), "TR6A.dat"));
     EXPECT_EQ(tree.count("TR4A.ASC"), 0u);
@@ -156,13 +116,13 @@ TEST(Dat2asc, OutputFolderMirrorsSubFoldersAndLeavesTheInputsAlone) {
     Put(work / "in" / "sub" / "TR1A.DAT", Trace(2));
     Put(work / "in" / "sub" / "BAD1.DAT", BadHeader());
     Put(work / "in" / "only-bad" / "BAD2.DAT", BadHeader());
-    const auto before = Tree(work / "in");
+    const auto before = fixture::Contents(work / "in");
 
-    const Outcome outcome = Dat2asc(work.path(), {"-r", "-o", "out/new", "in"});
+    const fixture::Finished outcome = fixture::RunDat2asc(work.path(), {"-r", "-o", "out/new", "in"});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(Tree(work / "in"), before);
+    EXPECT_EQ(fixture::Contents(work / "in"), before);
     // A sub-folder is made only for outputs that are written.
-    const auto out = Tree(work / "out" / "new");
+    const auto out = fixture::Contents(work / "out" / "new");
     EXPECT_EQ(Names(out), (std::vector<std::string>{"TR1A.ASC", "sub", "sub/TR1A.ASC"}));
     EXPECT_EQ(out.at("TR1A.ASC"), Expected(Trace(1), "TR1A.DAT"));
     EXPECT_EQ(out.at("sub/TR1A.ASC"), Expected(Trace(2), "TR1A.DAT"));
@@ -172,10 +132,10 @@ TEST(Dat2asc, OfEquallyNamedTracesTheFirstConvertsAndLaterOnesFail) {
     const TempDir work;
     Put(work / "a" / "TR1A.DAT", Trace(1));
     Put(work / "b" / "TR1A.DAT", Trace(2));
-    const Outcome outcome = Dat2asc(work.path(), {"-o", "out", "a/TR1A.DAT", "b"});
+    const fixture::Finished outcome = fixture::RunDat2asc(work.path(), {"-o", "out", "a/TR1A.DAT", "b"});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, "dat2asc: b/TR1A.DAT: same output as a/TR1A.DAT: out/TR1A.ASC\n");
-    EXPECT_EQ(Names(Tree(work / "out")), std::vector<std::string>{"TR1A.ASC"});
+    EXPECT_EQ(Names(fixture::Contents(work / "out")), std::vector<std::string>{"TR1A.ASC"});
     EXPECT_EQ(fixture::ReadFile(work / "out" / "TR1A.ASC"), Expected(Trace(1), "TR1A.DAT"));
 }
 
@@ -202,18 +162,18 @@ TEST(Dat2asc, ParallelRunLeavesTheSameFilesAsASerialRun) {
     std::vector<std::string> parallel = {"-j", "8", "-o", "parallel"};
     serial.insert(serial.end(), folders.begin(), folders.end());
     parallel.insert(parallel.end(), folders.begin(), folders.end());
-    const Outcome one = Dat2asc(work.path(), serial);
-    const Outcome eight = Dat2asc(work.path(), parallel);
+    const fixture::Finished one = fixture::RunDat2asc(work.path(), serial);
+    const fixture::Finished eight = fixture::RunDat2asc(work.path(), parallel);
     EXPECT_EQ(one.status, 1);
     EXPECT_EQ(eight.status, one.status);
     std::string eightErr = eight.err;  // the lines name their own output folder
     for (std::size_t at; (at = eightErr.find(": parallel/")) != std::string::npos;)
         eightErr.replace(at, 11, ": serial/");
     EXPECT_EQ(eightErr, one.err);
-    EXPECT_EQ(Tree(work / "parallel"), Tree(work / "serial"));
+    EXPECT_EQ(fixture::Contents(work / "parallel"), fixture::Contents(work / "serial"));
     // f0's traces write the outputs, those of f0 that are not broken; the
     // equally named ones of the other folders fail.
-    EXPECT_EQ(Names(Tree(work / "serial")).size(), 10u);
+    EXPECT_EQ(Names(fixture::Contents(work / "serial")).size(), 10u);
     EXPECT_FALSE(fs::exists(work / "serial" / "TR1A.ASC"));  // f0's is broken
     EXPECT_EQ(fixture::ReadFile(work / "serial" / "TR2B.ASC"), Expected(Trace(1, true), "TR2B.DAT"));
     EXPECT_NE(one.err.find("dat2asc: in/f1/TR2B.DAT: same output as in/f0/TR2B.DAT: serial/TR2B.ASC\n"),
@@ -221,11 +181,11 @@ TEST(Dat2asc, ParallelRunLeavesTheSameFilesAsASerialRun) {
 
     // Beside the inputs, in two copies of the tree.
     fs::copy(work / "in", work / "copy", fs::copy_options::recursive);
-    const Outcome inPlaceOne = Dat2asc(work / "in", {"-j", "1", "-r", "."});
-    const Outcome inPlaceEight = Dat2asc(work / "copy", {"-j", "8", "-r", "."});
+    const fixture::Finished inPlaceOne = fixture::RunDat2asc(work / "in", {"-j", "1", "-r", "."});
+    const fixture::Finished inPlaceEight = fixture::RunDat2asc(work / "copy", {"-j", "8", "-r", "."});
     EXPECT_EQ(inPlaceEight.status, inPlaceOne.status);
     EXPECT_EQ(inPlaceEight.err, inPlaceOne.err);
-    EXPECT_EQ(Tree(work / "copy"), Tree(work / "in"));
+    EXPECT_EQ(fixture::Contents(work / "copy"), fixture::Contents(work / "in"));
 }
 
 TEST(Dat2asc, ExitStatusAndOneErrorLinePerFailureInInputOrder) {
@@ -260,7 +220,7 @@ TEST(Dat2asc, ExitStatusAndOneErrorLinePerFailureInInputOrder) {
         for (const auto& argument : c.arguments) joined += argument + " ";
         SCOPED_TRACE(joined);
         fs::remove(work / "TR1A.ASC");
-        const Outcome outcome = Dat2asc(work.path(), c.arguments);
+        const fixture::Finished outcome = fixture::RunDat2asc(work.path(), c.arguments);
         EXPECT_EQ(outcome.status, c.status);
         if (c.err == "*") {
             EXPECT_NE(outcome.err, "");
@@ -289,7 +249,7 @@ TEST(Dat2asc, TraceThatEndsEarlyWarnsAndWithStrictFails) {
     for (const auto& [name, image] : traces) Put(work / "in" / name, *image);
     const std::string bytesWarning = "dat2asc: in/BYTES.DAT: 598 of 2000 samples: the file ends early\n";
     const std::string wordsWarning = "dat2asc: in/WORDS.DAT: 3 of 5 samples: the file ends early\n";
-    const std::string ends = "File Read Error: The file ends before the last sample its header gives";
+    const std::string ends = shown::Line(shown::kEndsEarly);
     const std::string old = "old .ASC\r\n";
 
     struct Case {
@@ -300,8 +260,8 @@ TEST(Dat2asc, TraceThatEndsEarlyWarnsAndWithStrictFails) {
         std::string err;
         std::vector<std::string> converted;  // the .ASC files written; any other keeps its old text
     };
-    const std::string info = "{\"input\":\"in/BYTES.DAT\",\"text\":\"The file ends before the last sample its "
-                             "header gives\",\"caption\":\"File Read Error\"}\n";
+    const std::string info = "{\"input\":\"in/BYTES.DAT\",\"text\":\"" + std::string(shown::kEndsEarly.text) +
+                             "\",\"caption\":\"" + std::string(shown::kEndsEarly.caption) + "\"}\n";
     const Case cases[] = {
         {{"in"}, false, 0, "", bytesWarning + wordsWarning, {"BYTES", "EXACT", "LONGER", "NONE", "WORDS"}},
         {{"-q", "in/WORDS.DAT"}, false, 0, "", wordsWarning, {"WORDS"}},
@@ -324,7 +284,7 @@ TEST(Dat2asc, TraceThatEndsEarlyWarnsAndWithStrictFails) {
             const auto traceTime = fs::last_write_time(work / "in" / name);
             fs::last_write_time(ascii, traceTime + (c.upToDate ? 1h : -1h));
         }
-        const Outcome outcome = Dat2asc(work.path(), c.arguments);
+        const fixture::Finished outcome = fixture::RunDat2asc(work.path(), c.arguments);
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.out, c.out);
         EXPECT_EQ(outcome.err, c.err);
@@ -341,7 +301,7 @@ TEST(Dat2asc, RelativePathTakesTheChannelFromTheFileName) {
     const TempDir work;
     Put(work / "TR3A.DAT", Trace(1));
     Put(work / "in" / "TR4B.DAT", Trace(1));
-    EXPECT_EQ(Dat2asc(work.path(), {"TR3A.DAT", "in"}).status, 0);
+    EXPECT_EQ(fixture::RunDat2asc(work.path(), {"TR3A.DAT", "in"}).status, 0);
     // Read from the relative name itself, character 3 would be "A" and "4".
     EXPECT_NE(fixture::ReadFile(work / "TR3A.ASC").find("Channel Number\t3M\t\r\n"), std::string::npos);
     EXPECT_NE(fixture::ReadFile(work / "in" / "TR4B.ASC").find("Channel Number\t4M\t\r\n"), std::string::npos);
@@ -366,14 +326,14 @@ TEST(Dat2asc, VerboseVersionAndHelp) {
     const TempDir work;
     Put(work / "in" / "TR1A.DAT", Trace(1));
     Put(work / "in" / "BAD1.DAT", BadHeader());
-    const Outcome verbose = Dat2asc(work.path(), {"-v", "-o", "out", "in"});
+    const fixture::Finished verbose = fixture::RunDat2asc(work.path(), {"-v", "-o", "out", "in"});
     EXPECT_EQ(verbose.out, "in/TR1A.DAT -> " + (work / "out" / "TR1A.ASC").string() + "\n");
 
-    const Outcome version = Dat2asc(work.path(), {"--version"});
+    const fixture::Finished version = fixture::RunDat2asc(work.path(), {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("dat2asc ") + DAT2ASC_VERSION + "\n");
 
-    const Outcome help = Dat2asc(work.path(), {"--help"});
+    const fixture::Finished help = fixture::RunDat2asc(work.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"-r", "-o", "-j", "-q", "-v", "--version"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
@@ -383,7 +343,7 @@ TEST(Dat2asc, VerboseVersionAndHelp) {
 // The committed examples are what the current build makes of them.
 TEST(Dat2asc, ExamplesAreInStepWithTheProgram) {
     const TempDir out;
-    const Outcome outcome = Dat2asc(out.path(), {"-o", out.path().string(), EXAMPLES_DIR});
+    const fixture::Finished outcome = fixture::RunDat2asc(out.path(), {"-o", out.path().string(), EXAMPLES_DIR});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
     int compared = 0;

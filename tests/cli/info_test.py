@@ -1,9 +1,8 @@
 """dat2asc --info, read back with Python's json: every field of every
 example against its .ASC and against single-precision arithmetic done
 here, failures, non-finite values, short files, -o, and paths that are not
-UTF-8.
-
-    info_test.py DAT2ASC EXAMPLES_DIR"""
+UTF-8. Under pytest, with dat2asc named by $DAT2ASC and the examples'
+folder by $EXAMPLES_DIR."""
 
 import decimal
 import json
@@ -13,8 +12,10 @@ import pathlib
 import shutil
 import struct
 import subprocess
-import sys
-import tempfile
+
+import pytest
+
+from expected_messages import MESSAGES
 
 FIELDS = ["input", "output", "nChannel", "nTraceLetter", "fSampleRate", "fTimebase", "fTriggerDelay",
           "fVoltsPerDiv", "fHalfScreenVolts", "fOffsetDivs", "fOffsetVolts", "nOffsetLevels", "lWaveLength",
@@ -25,14 +26,38 @@ ASC_LINES = {"modelName": "Title", "lWaveLength": "WaveLength", "fSampleRate": "
              "fOffsetVolts": "Trace Offset in Volts", "fOffsetDivs": "Trace Offset in Divs",
              "nOffsetLevels": "Trace Offset in Levels"}
 MODELS = ["VKT310", "VKT320", "VKT330", "VKT340", "Corvane 455", "VKT410", "VKT8000"]
-HEADER_ERROR = ("The header of the selected file is incompatible with this program", "File Header Error")
+HEADER_ERROR = MESSAGES["BadHeader"]
 
+# What a test found wrong: every check of a test runs, and the test fails
+# with all of them listed.
 failures = []
 
 
 def check(condition, what):
     if not condition:
         failures.append(what)
+
+
+@pytest.fixture(autouse=True)
+def all_checks_pass():
+    failures.clear()
+    yield
+    assert failures == []
+
+
+@pytest.fixture
+def dat2asc():
+    return os.environ["DAT2ASC"]
+
+
+@pytest.fixture
+def examples():
+    return pathlib.Path(os.environ["EXAMPLES_DIR"])
+
+
+@pytest.fixture
+def scratch(tmp_path):
+    return tmp_path
 
 
 def single(value):
@@ -193,11 +218,11 @@ def test_failures_and_paths(dat2asc, scratch):
     expected = [
         None,
         HEADER_ERROR,
-        ("Error reading file length", "File Read Error", "No such file or directory"),
+        (*MESSAGES["LengthQuery"], "No such file or directory"),
         None,
         HEADER_ERROR,
-        ("Corvane trace files should use the .dat extension", "File Name Error"),
-        ("File length too short or too long", "File Error"),
+        MESSAGES["BadName"],
+        MESSAGES["BadLength"],
         None,
     ]
     check(len(objects) == len(inputs), f"failures: {len(objects)} objects")
@@ -240,17 +265,3 @@ def test_failures_and_paths(dat2asc, scratch):
         run = subprocess.run([dat2asc, "--info", option, "TR1A.DAT"], cwd=work, capture_output=True)
         check(run.returncode == 2 and run.stdout == b"", f"--info {option}: status {run.returncode}")
 
-
-def main(dat2asc, examples):
-    with tempfile.TemporaryDirectory() as folder:
-        scratch = pathlib.Path(folder)
-        test_examples(dat2asc, pathlib.Path(examples), scratch)
-        test_generated(dat2asc, scratch)
-        test_failures_and_paths(dat2asc, scratch)
-    for failure in failures:
-        print("info_test:", failure, file=sys.stderr)
-    sys.exit(1 if failures else 0)
-
-
-if __name__ == "__main__":
-    main(*sys.argv[1:])

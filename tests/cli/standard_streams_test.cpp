@@ -7,19 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include "dat2asc_runner.h"
+#include "dat2asc_run.h"
 #include "expected_ascii.h"
+#include "expected_messages.h"
 #include "trace_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
-using fixture::Outcome;
 using fixture::TempDir;
 
-const std::string kHeaderError =
-    "File Header Error: The header of the selected file is incompatible with this program";
+const std::string kHeaderError = shown::Line(shown::kBadHeader);
 
 Bytes Trace(int seed, int count = 6) {
     Bytes samples;
@@ -29,16 +28,24 @@ Bytes Trace(int seed, int count = 6) {
 
 const Bytes kBroken = fixture::ToBytes("|CF,2;|CT|CS,1,4,abcd");
 
-fixture::Stdout ToFile(const std::string& file) {
-    fixture::Stdout to;
-    to.file = file;
+// Runs whose standard output goes to a file, or that start without some
+// standard descriptors.
+fixture::Dat2ascRun ToFile(const std::string& file) {
+    fixture::Dat2ascRun to;
+    to.stdoutFile = file;
     return to;
 }
 
-fixture::Stdout Closed(const std::string& descriptors) {
-    fixture::Stdout to;
+fixture::Dat2ascRun Closed(const std::string& descriptors) {
+    fixture::Dat2ascRun to;
     to.closed = descriptors;
     return to;
+}
+
+fixture::Finished RunIn(fixture::Dat2ascRun run, const fs::path& workDir, const std::vector<std::string>& arguments) {
+    run.workDir = workDir;
+    run.arguments = arguments;
+    return fixture::RunDat2asc(run);
 }
 
 // A trace file and the .ASC it must get; "" for one that fails.
@@ -80,7 +87,7 @@ TEST(Dat2ascStandardStreams, AFailedWriteToTheStandardOutputIsOneLineAndStatus1)
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
-        fixture::Stdout stdoutTo;
+        fixture::Dat2ascRun stdoutTo;
         int status;
         std::string err;
         bool converted;  // every .ASC of in/ written (else none)
@@ -99,7 +106,7 @@ TEST(Dat2ascStandardStreams, AFailedWriteToTheStandardOutputIsOneLineAndStatus1)
         {"--info, closed", {"--info", "-j", "1", "in"}, Closed("1"), 1, closed, false},
         // -c: the standard output is the converted file.
         {"-c, closed", {"-c", "in/TR1A00000.DAT"}, Closed("1"), 1,
-         "dat2asc: in/TR1A00000.DAT: File Write Error: Error whilst writing the output file (Bad file descriptor)\n",
+         "dat2asc: in/TR1A00000.DAT: " + shown::Line(shown::kNotWritten) + " (Bad file descriptor)\n",
          false},
         {"--help, a full device", {"--help"}, ToFile("/dev/full"), 1, full, false},
         {"--version, a full device", {"--version"}, ToFile("/dev/full"), 1, full, false},
@@ -116,7 +123,7 @@ TEST(Dat2ascStandardStreams, AFailedWriteToTheStandardOutputIsOneLineAndStatus1)
         fs::create_directories(work / "done");
         fixture::WriteFile(work / "done" / "TR1A.DAT", Trace(1));
         fixture::WriteFile(work / "done" / "TR1A.ASC", fixture::ToBytes("converted before"));
-        const Outcome outcome = fixture::RunProgram(DAT2ASC_PATH, work.path(), c.arguments, "", c.stdoutTo);
+        const fixture::Finished outcome = RunIn(c.stdoutTo, work.path(), c.arguments);
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.err, c.err);
         if (!c.converted) {
@@ -148,8 +155,7 @@ TEST(Dat2ascStandardStreams, ClosedStandardDescriptorsPutNoLineIntoAnAsc) {
         const std::vector<Made> more = MakeTraces(work / "B", 1000, true, 3000);
         made.insert(made.end(), more.begin(), more.end());
         for (int round = 0; round < 3; ++round) {
-            const Outcome outcome =
-                fixture::RunProgram(DAT2ASC_PATH, work.path(), {"-v", "-j", "16", "A", "B"}, "", Closed(c.closed));
+            const fixture::Finished outcome = RunIn(Closed(c.closed), work.path(), {"-v", "-j", "16", "A", "B"});
             EXPECT_EQ(outcome.status, 1);
             EXPECT_TRUE(outcome.err.ends_with(c.err)) << outcome.err;
             ExpectEveryAsc(made);
@@ -179,7 +185,7 @@ TEST(Dat2ascStandardStreams, ParserErrorsCarryTheProgramsName) {
         SCOPED_TRACE(c.first);
         const TempDir work;
         const std::vector<Made> made = MakeTraces(work / "in", 1, false);
-        const Outcome outcome = fixture::RunProgram(DAT2ASC_PATH, work.path(), c.arguments);
+        const fixture::Finished outcome = fixture::RunDat2asc(work.path(), c.arguments);
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.err, c.first + "\nRun with --help for more information.\n");
         EXPECT_EQ(outcome.out, "");

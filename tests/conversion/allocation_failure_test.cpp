@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion_job.h"
+#include "expected_messages.h"
 #include "recording_observer.h"
 #include "trace_fixture.h"
 
@@ -127,7 +128,7 @@ TEST(AllocationFailure, EveryAllocationOfAConversionFailsCleanly) {
                 EXPECT_FALSE(failed.threw);
                 EXPECT_FALSE(failed.converted);
                 EXPECT_EQ(failed.errors,
-                          std::vector<std::string>{"Memory Error: Unable to allocate enough memory to read file"});
+                          std::vector<std::string>{shown::Line(shown::kNoMemory)});
                 EXPECT_EQ(OpenDescriptors(), descriptors);
                 EXPECT_EQ(fixture::NamesIn(outputFolder), expectedNames);
                 if (oldOutput) {

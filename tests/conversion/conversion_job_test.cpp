@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_messages.h"
 #include "recording_observer.h"
 #include "trace_fixture.h"
 
@@ -70,13 +71,13 @@ TEST(ConvertTraceFile, ReportsEachFailureOnceAndWritesNothing) {
     Bytes overLimit = atLimit;
     overLimit.push_back(0x41);
     const JobCase cases[] = {
-        {"missing input", "TR2A.DAT", {}, false, {"File Read Error: Error reading file length"}, false},
-        {"empty input", "TR2A.DAT", {}, true, {"File Error: File length too short or too long"}, false},
-        {"60001 bytes", "TR2A.DAT", overLimit, true, {"File Error: File length too short or too long"}, false},
+        {"missing input", "TR2A.DAT", {}, false, {shown::Line(shown::kLengthQuery)}, false},
+        {"empty input", "TR2A.DAT", {}, true, {shown::Line(shown::kBadLength)}, false},
+        {"60001 bytes", "TR2A.DAT", overLimit, true, {shown::Line(shown::kBadLength)}, false},
         {"header rejected before the name test", "TR2A.TXT", fixture::ToBytes("|CF,2;|CT|CS,1,0,"), true,
-         {"File Header Error: The header of the selected file is incompatible with this program"}, false},
+         {shown::Line(shown::kBadHeader)}, false},
         {"no .DAT in the name", "TR2A.TRC", header, true,
-         {"File Name Error: Corvane trace files should use the .dat extension"}, false},
+         {shown::Line(shown::kBadName)}, false},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -223,7 +224,7 @@ TEST(ConvertTraceFile, LeavesAnUnwritableTargetAlone) {
     std::string path = (dir / "TR2A.DAT").string();
     Recorder recorder;
     EXPECT_FALSE(ConvertTraceFile(path, recorder.observer()));
-    EXPECT_EQ(recorder.events.back(), "error File Error: Unable to open a new file");
+    EXPECT_EQ(recorder.events.back(), "error " + shown::Line(shown::kNotCreated));
     EXPECT_TRUE(fs::exists(dir / "TR2A.ASC" / "keep"));
     EXPECT_EQ(Others(dir, {"TR2A.DAT", "TR2A.ASC"}), std::vector<std::string>{});
 }
@@ -244,7 +245,7 @@ TEST(ConvertTraceFile, ReportsAFailedWriteAndKeepsTheOldFile) {
         Recorder recorder;
         const bool converted = ConvertTraceFile(path, recorder.observer());
         const bool told = recorder.events.size() == 3 &&
-                          recorder.events[2] == "error File Write Error: Error whilst writing the output file";
+                          recorder.events[2] == "error " + shown::Line(shown::kNotWritten);
         _exit(!converted && told ? 0 : 1);
     }
     int status = 0;
@@ -296,9 +297,7 @@ TEST(ConvertTraceFile, NoDataOffsetWithSamplesClaimedIsAHeaderError) {
         EXPECT_EQ(result.ok(), c.converted) << c.what;
         if (c.converted) continue;
         EXPECT_EQ(failure.failure, Failure::BadHeader) << c.what;
-        EXPECT_EQ(recorder.errors(), std::vector<std::string>{
-                                         "File Header Error: The header of the selected file is incompatible with "
-                                         "this program"})
+        EXPECT_EQ(recorder.errors(), std::vector<std::string>{shown::Line(shown::kBadHeader)})
             << c.what;
         EXPECT_EQ(Others(dir, {"TR2A.DAT"}), std::vector<std::string>{}) << c.what;
     }
@@ -549,7 +548,7 @@ TEST(LoadTrace, CountsTheSamplesHeldAndStrictFailsATraceThatEndsEarly) {
         {"word samples, fewer than claimed, an odd byte left", trace(3, true, {1, 2, 3, 4, 5}), 2, true},
         {"word samples, as claimed, an odd byte left", trace(2, true, {1, 2, 3, 4, 5}), 2, false},
     };
-    const std::string ends = "error File Read Error: The file ends before the last sample its header gives";
+    const std::string ends = "error " + shown::Line(shown::kEndsEarly);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;

@@ -3,12 +3,13 @@
 // the others, and writes nothing else; run again with -u, it tries only the
 // broken ones again, with the same lines in the same order.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/wait.h>
 
+#include "dat2asc_run.h"
+#include "expected_messages.h"
 #include "fault_support.h"
 #include "path_rules.h"
 
@@ -17,8 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kTraces = 10000;
-constexpr std::string_view kBadHeader = "File Header Error: The header of the selected file is incompatible with this program";
-constexpr std::string_view kBadLength = "File Error: File length too short or too long";
+const std::string kBadHeader = shown::Line(shown::kBadHeader);
+const std::string kBadLength = shown::Line(shown::kBadLength);
 
 struct Broken {
     fixture::Bytes image;
@@ -69,15 +70,19 @@ TEST(Batch, EveryTenthBrokenFailsExactlyThoseAndConvertsTheRest) {
     }
 
     const std::vector<std::string> errorLines(expectedErrors.begin(), expectedErrors.end());
-    for (const char* options : {"-q", "-q -u"}) {
-        SCOPED_TRACE(options);
-        const std::string command = std::string("'") + DAT2ASC_PATH + "' " + options + " '" + traces.string() +
-                                    "' >'" + (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "'";
-        const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 1);
-        EXPECT_EQ(fixture::ReadFile(dir / "stdout"), "");
-        EXPECT_EQ(faults::LinesOf(fixture::ReadFile(dir / "stderr")), errorLines);
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"-q"}, {"-q", "-u"}}) {
+        SCOPED_TRACE(options.back());
+        std::vector<std::string> arguments = options;
+        arguments.push_back(traces.string());
+        fixture::Dat2ascRun run;
+        run.workDir = dir.path();
+        run.arguments = arguments;
+        run.timeoutSeconds = 280;
+        const fixture::Finished finished = fixture::RunDat2asc(run);
+        ASSERT_TRUE(WIFEXITED(finished.waitStatus));
+        EXPECT_EQ(WEXITSTATUS(finished.waitStatus), 1);
+        EXPECT_EQ(finished.out, "");
+        EXPECT_EQ(faults::LinesOf(finished.err), errorLines);
     }
 
     const std::vector<std::string> listing = faults::Listing(traces);

@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <grp.h>
 #include <poll.h>
 #include <string>
 #include <string_view>
@@ -23,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "as_nobody.h"
 #include "conversion_job.h"
 #include "expected_ascii.h"
 #include "recording_observer.h"
@@ -74,53 +74,6 @@ inline std::string InChild(const std::function<std::string()>& step, unsigned ti
         return text + (signal == SIGALRM ? "child hung" : "child killed by signal " + std::to_string(signal));
     }
     return text;
-}
-
-// In a child: from root, becomes the unprivileged user "nobody" (65534), for
-// whom file permissions count. False when that fails.
-inline bool DropRoot() {
-    if (geteuid() != 0) return true;
-    constexpr uid_t kNobody = 65534;
-    return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
-}
-
-// The program copied once into a folder that every user may search, so that
-// a child that became nobody can still start it wherever the build tree
-// lies (a checkout in a folder of mode 0700, say). The copy goes when the
-// test program ends.
-class ProgramForEveryone {
-public:
-    explicit ProgramForEveryone(const std::filesystem::path& program) {
-        std::string folder = (std::filesystem::temp_directory_path() / "corvane-program.XXXXXX").string();
-        if (mkdtemp(folder.data()) == nullptr) return;
-        folder_ = folder;
-        const std::filesystem::path copy = folder_ / program.filename();
-        std::error_code error;
-        std::filesystem::copy_file(program, copy, error);
-        if (error) return;
-        chmod(folder_.c_str(), 0755);
-        chmod(copy.c_str(), 0755);
-        path_ = copy.string();
-    }
-    ~ProgramForEveryone() {
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-    }
-    ProgramForEveryone(const ProgramForEveryone&) = delete;
-    ProgramForEveryone& operator=(const ProgramForEveryone&) = delete;
-    // Empty when no copy could be made.
-    const std::string& path() const { return path_; }
-
-private:
-    std::filesystem::path folder_;
-    std::string path_;
-};
-
-// dat2asc as every user can start it; made before the first fork.
-inline const std::string& Dat2ascForEveryone(const char* program) {
-    static const ProgramForEveryone copy(program);
-    static const std::string given(program);
-    return copy.path().empty() ? given : copy.path();
 }
 
 // The lines of a text, each without its line end; an unended last line

@@ -4,15 +4,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "expected_messages.h"
 #include "fault_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kLengthQuery = "File Read Error: Error reading file length\nfailed";
-constexpr std::string_view kBadLength = "File Error: File length too short or too long\nfailed";
-constexpr std::string_view kNotRead = "File Read Error: Error whilst reading file into memory\nfailed";
+const std::string kLengthQuery = shown::Line(shown::kLengthQuery) + "\nfailed";
+const std::string kBadLength = shown::Line(shown::kBadLength) + "\nfailed";
+const std::string kNotRead = shown::Line(shown::kNotRead) + "\nfailed";
 
 struct OddInputCase {
     const char* name;
@@ -35,7 +36,7 @@ TEST_P(OddInput, OneMessageAndNoOutput) {
 
     const std::string result = faults::InChild(
         [&]() -> std::string {
-            if (c.dropRoot && !faults::DropRoot())
+            if (c.dropRoot && !fixture::DropRoot())
                 return std::string(faults::kSkip) + "cannot become an unprivileged user here";
             return faults::ConvertAndDescribe(input.string());
         },

@@ -11,6 +11,7 @@
 #include <new>
 #include <sys/stat.h>
 
+#include "expected_messages.h"
 #include "fault_support.h"
 
 namespace fs = std::filesystem;
@@ -43,7 +44,8 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
 
 namespace {
 
-constexpr std::string_view kNotRead = "File Read Error: Error whilst reading file into memory\nfailed";
+const std::string kNotRead = shown::Line(shown::kNotRead) + "\nfailed";
+const std::string kNoMemory = shown::Line(shown::kNoMemory) + "\nfailed";
 const std::string kOldAscii = "an earlier .ASC";
 
 // Converts the trace at input with an old .ASC beside it; what the observer
@@ -134,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  Failure::Changed, kNotRead},
         RaceCase{"NoMemory", [](const fs::path&) { return false; }, Failure::NoMemory,
-                 "Memory Error: Unable to allocate enough memory to read file\nfailed"}),
+                 kNoMemory}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // The file written over while it is read, after it was opened: the size or

@@ -10,8 +10,10 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 
-#include "dat2asc_runner.h"
-#include "run_dat2asc.h"
+#include "dat2asc_run.h"
+#include "expected_messages.h"
+#include "tree_case.h"
+#include "tree_state.h"
 
 namespace fs = std::filesystem;
 using faults::AsciiFile;
@@ -23,7 +25,7 @@ namespace {
 const fixture::Bytes kOne = faults::CountingTrace(8, 1);
 const fixture::Bytes kTwo = faults::CountingTrace(8, 2);
 const fixture::Bytes kBad = fixture::ToBytes("|CF,2;|CT|CS,1,4,abcd");
-const std::string kBadHeader = "File Header Error: The header of the selected file is incompatible with this program";
+const std::string kBadHeader = shown::Line(shown::kBadHeader);
 
 void Put(const fs::path& path, const fixture::Bytes& trace) {
     fs::create_directories(path.parent_path());
@@ -148,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"-r", "in"},
                  1,
-                 {FailureLine("in/SUB.DAT", "File Read Error: Error whilst reading file into memory", EISDIR)},
+                 {FailureLine("in/SUB.DAT", shown::Line(shown::kNotRead), EISDIR)},
                  {{"work/in/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}, {"work/in/TR2A.ASC", AsciiFile(kTwo, "TR2A.DAT")}}},
         // A folder named like a trace is entered by -r, and fails without.
         TreeCase{"EntriesThatOnlyLookLikeTraces", false,
@@ -160,9 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"in"},
                  1,
-                 {FailureLine("in/TR2A.DAT", "File Read Error: Error reading file length", ENOENT),
-                  FailureLine("in/TR3A.DAT", "File Error: File length too short or too long"),
-                  FailureLine("in/TR4A.DAT", "File Read Error: Error whilst reading file into memory", EISDIR)},
+                 {FailureLine("in/TR2A.DAT", shown::Line(shown::kLengthQuery), ENOENT),
+                  FailureLine("in/TR3A.DAT", shown::Line(shown::kBadLength)),
+                  FailureLine("in/TR4A.DAT", shown::Line(shown::kNotRead), EISDIR)},
                  {{"work/in/TR1A.ASC", AsciiFile(kOne, "TR1A.DAT")}}},
         // Nothing to do is no failure, and -q does not hide the warning.
         TreeCase{"FoldersWithoutTraces", false,
@@ -235,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"-o", "ro/new", "in/TR1A.DAT"},
                  1,
-                 {"dat2asc: in/TR1A.DAT: ro/new: the folder cannot be made (Permission denied)"},
+                 {"dat2asc: in/TR1A.DAT: ro/new: " + std::string(shown::kFolderNotMade.text) + " (Permission denied)"},
                  {}},
         TreeCase{"MirroredFolderThatCannotBeMade", true,
                  [](const fs::path& root) {
@@ -245,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"-r", "-o", "out", "in"},
                  1,
-                 {"dat2asc: in/sub/TR1A.DAT: out/sub: the folder cannot be made (Permission denied)"},
+                 {"dat2asc: in/sub/TR1A.DAT: out/sub: " + std::string(shown::kFolderNotMade.text) +
+                  " (Permission denied)"},
                  {}},
         // A link to itself given as -o is followed, and the system says why
         // that fails.
@@ -307,15 +310,15 @@ TEST(ChangedTrace, FailsAndTheNextUpdateConvertsIt) {
     {
         const faults::ChangeOnFirstRead watch(work / "TR1A.DAT", [&] { fixture::WriteFile(work / "TR1A.DAT", full); });
         if (!watch.problem().empty()) GTEST_SKIP() << watch.problem();
-        const faults::Dat2ascRun run = faults::RunDat2asc(work, {"-v", "TR1A.DAT"});
+        const fixture::Finished run = fixture::RunDat2asc(work, {"-v", "TR1A.DAT"});
         EXPECT_EQ(watch.changes(), 1);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "dat2asc: TR1A.DAT: the file changed while it was read\n");
+        EXPECT_EQ(run.err, "dat2asc: TR1A.DAT: " + std::string(shown::kChangedWhileRead.text) + "\n");
         EXPECT_EQ(fixture::ReadFile(work / "TR1A.ASC"), "an earlier .ASC");
         EXPECT_EQ(faults::Listing(work), (std::vector<std::string>{"TR1A.ASC", "TR1A.DAT"}));
     }
-    const faults::Dat2ascRun again = faults::RunDat2asc(work, {"-u", "TR1A.DAT"});
+    const fixture::Finished again = fixture::RunDat2asc(work, {"-u", "TR1A.DAT"});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(fixture::ReadFile(work / "TR1A.ASC"), faults::ExpectedAscii(full, "/TR1A.DAT"));
     EXPECT_EQ(fs::last_write_time(work / "TR1A.ASC"), fs::last_write_time(work / "TR1A.DAT"));
@@ -347,7 +350,7 @@ TEST_P(SwappedFolder, IsNeverFollowed) {
     Put(work / "z" / "sub" / "TR2A.DAT", kTwo);
     Put(dir / "evil" / "TR2A.DAT", kOne);
     fs::create_directories(work / "out");
-    const faults::TreeState evilBefore = faults::Tree(dir / "evil");
+    const fixture::TreeState evilBefore = fixture::Tree(dir / "evil");
 
     // The first output: an .ASC, or with --info the first lines written.
     const fixture::TempDir capture;
@@ -359,7 +362,7 @@ TEST_P(SwappedFolder, IsNeverFollowed) {
               0);
     std::vector<std::string> arguments{"-q", "-j", "1", "-r", "-o", "out", "a", "z"};
     if (c.info) arguments = {"-q", "-j", "1", "-r", "--info", "a", "z"};
-    const pid_t child = faults::StartDat2asc(work, arguments, false, capture / "o", capture / "e");
+    const pid_t child = fixture::StartDat2asc({.workDir = work, .arguments = arguments}, capture / "o", capture / "e");
     // Stopped as soon as the first output appears, long before z/sub's turn
     // (with --info: the first change that leaves lines; the truncation as
     // the program's standard output is opened leaves none).
@@ -377,11 +380,11 @@ TEST_P(SwappedFolder, IsNeverFollowed) {
     fs::rename(work / "z" / "sub", work / "z" / "sub.old");
     fs::create_symlink("../../evil", work / "z" / "sub");
     kill(child, SIGCONT);
-    const int status = faults::WaitFor(child);
+    const int status = fixture::WaitFor(child);
     ASSERT_TRUE(appeared);
     if (!early) GTEST_SKIP() << "the run reached the folder before it could be swapped";
 
-    EXPECT_EQ(faults::Tree(dir / "evil"), evilBefore);
+    EXPECT_EQ(fixture::Tree(dir / "evil"), evilBefore);
     const std::string err = fixture::ReadFile(capture / "e");
     if (c.info) {
         const std::vector<std::string> lines = faults::LinesOf(fixture::ReadFile(capture / "o"));
@@ -551,7 +554,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"-o", "flat", "--parents", "bad/deep/BAD1.DAT", "gone/TR1A.DAT"},
                  1,
                  {FailureLine("bad/deep/BAD1.DAT", kBadHeader),
-                  FailureLine("gone/TR1A.DAT", "File Read Error: Error reading file length", ENOENT)},
+                  FailureLine("gone/TR1A.DAT", shown::Line(shown::kLengthQuery), ENOENT)},
                  {}}),
     [](const auto& param) { return std::string(param.param.name); });
 

@@ -7,8 +7,9 @@
 #include <set>
 #include <string>
 
-#include "dat2asc_process.h"
+#include "dat2asc_run.h"
 #include "fault_support.h"
+#include "tree_state.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +34,7 @@ struct Batch {
             fixture::WriteFile(input, image);
             expected[std::string(name) + ".ASC"] = faults::ExpectedAscii(image, input.string());
         }
-        inputs = faults::Snapshot(dir / "in");
+        inputs = fixture::Contents(dir / "in");
     }
 
     std::size_t OutputsNow() const {
@@ -63,22 +64,22 @@ TEST(Interruption, StopsAfterTheTracesInFlightAndEndsByTheSameSignal) {
         SCOPED_TRACE(c.what);
         Batch batch;
         bool sent = false;
-        faults::Dat2ascRun run;
+        fixture::Dat2ascRun run;
         run.workDir = batch.dir.path();
         run.arguments = {"-v", "-j", "4", "-o", "out", "in"};
         run.onTerminal = c.onTerminal;
         run.watch = [&](pid_t child, const std::string& out, const std::function<void(char)>& type) {
-            if (c.signal == SIGPIPE) return out.empty() ? faults::Stdout::Read : faults::Stdout::Close;
+            if (c.signal == SIGPIPE) return out.empty() ? fixture::Stdout::Read : fixture::Stdout::Close;
             if (!sent && batch.OutputsNow() > 0) {
                 if (c.onTerminal) type('\x03');
                 else kill(child, c.signal);
                 sent = true;
             }
-            return sent ? faults::Stdout::Read : faults::Stdout::Hold;
+            return sent ? fixture::Stdout::Read : fixture::Stdout::Hold;
         };
-        const faults::Finished finished = faults::RunDat2asc(run);
+        const fixture::Finished finished = fixture::RunDat2asc(run);
         ASSERT_FALSE(finished.hung);
-        EXPECT_EQ(faults::HowEnded(finished.status), "signal " + std::to_string(c.signal));
+        EXPECT_EQ(fixture::HowEnded(finished.waitStatus), "signal " + std::to_string(c.signal));
 
         // Each .ASC there is complete, and each converted trace was named on stdout.
         const std::vector<std::string> outputs = faults::Listing(batch.dir / "out");
@@ -112,11 +113,11 @@ TEST(Interruption, StopsAfterTheTracesInFlightAndEndsByTheSameSignal) {
                                          std::to_string(outputs.size()) + " of " + std::to_string(kTraces) +
                                          " files converted";
         if (c.onTerminal) {
-            EXPECT_EQ(faults::Screen(finished.err), std::vector<std::string>{expectedLine});
+            EXPECT_EQ(fixture::Screen(finished.err), std::vector<std::string>{expectedLine});
         } else {
             EXPECT_EQ(finished.err, expectedLine + "\n");
         }
-        EXPECT_EQ(faults::Snapshot(batch.dir / "in"), batch.inputs);
+        EXPECT_EQ(fixture::Contents(batch.dir / "in"), batch.inputs);
         EXPECT_EQ(faults::Listing(batch.dir.path()), (std::vector<std::string>{"in", "out"}));
     }
 }

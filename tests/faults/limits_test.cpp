@@ -11,16 +11,17 @@
 #include <string>
 #include <sys/resource.h>
 
-#include "dat2asc_process.h"
+#include "dat2asc_run.h"
+#include "expected_messages.h"
 #include "fault_support.h"
+#include "tree_state.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kNotWritten = "File Write Error: Error whilst writing the output file";
-constexpr std::string_view kBadHeader =
-    "File Header Error: The header of the selected file is incompatible with this program";
+const std::string kNotWritten = shown::Line(shown::kNotWritten);
+const std::string kBadHeader = shown::Line(shown::kBadHeader);
 
 struct Trace {
     std::string name;  // without extension, below in/ (a sub-folder's name first, with -r)
@@ -96,9 +97,9 @@ TEST(Limits, ARunWithinLimitsConvertsWhatASerialRunDoes) {
         fs::permissions(dir.path(), fs::perms::all);
         fs::permissions(dir / "out", fs::perms::all);
         for (const auto& [name, content] : c.oldOutputs) fs::permissions(dir / "out" / name, fs::perms::all);
-        const auto inputs = faults::Snapshot(dir / "in");
+        const auto inputs = fixture::Contents(dir / "in");
 
-        faults::Dat2ascRun run;
+        fixture::Dat2ascRun run;
         run.workDir = dir.path();
         run.arguments = c.arguments;
         run.arguments.insert(run.arguments.end(), {"-o", "out", "in"});
@@ -111,17 +112,17 @@ TEST(Limits, ARunWithinLimitsConvertsWhatASerialRunDoes) {
             }
             // The limit comes after the change of user, which checks the process count itself.
             const rlimit limit{c.limit, c.limit};
-            if (!faults::DropRoot() || setrlimit(c.resource, &limit) != 0) _exit(125);
+            if (!fixture::DropRoot() || setrlimit(c.resource, &limit) != 0) _exit(125);
         };
-        const faults::Finished finished = faults::RunDat2asc(run);
+        const fixture::Finished finished = fixture::RunDat2asc(run);
         ASSERT_FALSE(finished.hung);
-        EXPECT_EQ(faults::HowEnded(finished.status), "exit " + std::to_string(c.exitStatus));
+        EXPECT_EQ(fixture::HowEnded(finished.waitStatus), "exit " + std::to_string(c.exitStatus));
         const std::vector<std::string> errors = faults::LinesOf(finished.err);
         EXPECT_EQ(std::set<std::string>(errors.begin(), errors.end()), c.errors);
         EXPECT_EQ(errors.size(), c.errors.size());
 
-        EXPECT_EQ(faults::Snapshot(dir / "out"), expected);
-        EXPECT_EQ(faults::Snapshot(dir / "in"), inputs);
+        EXPECT_EQ(fixture::Contents(dir / "out"), expected);
+        EXPECT_EQ(fixture::Contents(dir / "in"), inputs);
         EXPECT_EQ(faults::Listing(dir.path()), (std::vector<std::string>{"in", "out"}));
     }
 }

@@ -18,6 +18,7 @@
 #include <sys/syscall.h>
 #include <vector>
 
+#include "expected_messages.h"
 #include "fault_support.h"
 
 namespace fs = std::filesystem;
@@ -27,8 +28,8 @@ using faults::Listing;
 namespace {
 
 constexpr std::string_view kOld = "old ASCII file\r\n";
-constexpr std::string_view kWriteFailed = "File Write Error: Error whilst writing the output file\nfailed";
-constexpr std::string_view kNotCreated = "File Error: Unable to open a new file\nfailed";
+const std::string kWriteFailed = shown::Line(shown::kNotWritten) + "\nfailed";
+const std::string kNotCreated = shown::Line(shown::kNotCreated) + "\nfailed";
 
 // A private mount namespace for this child, so that its mounts vanish with
 // it. The text to return when that is not permitted here, else empty.
@@ -130,7 +131,7 @@ TEST_P(UnwritableOutput, NotCreatedAndNothingChanged) {
     const std::string result = InChild([&]() -> std::string {
         const std::string outputDir = c.prepare(dir.path());
         if (outputDir.starts_with(faults::kSkip)) return outputDir;
-        if (c.dropRoot && !faults::DropRoot())
+        if (c.dropRoot && !fixture::DropRoot())
             return std::string(faults::kSkip) + "cannot become an unprivileged user here";
         return faults::ConvertAndDescribe(input.string(), outputDir);
     });

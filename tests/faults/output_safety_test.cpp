@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "run_dat2asc.h"
+#include "dat2asc_run.h"
+#include "expected_messages.h"
+#include "tree_case.h"
 
 namespace fs = std::filesystem;
 using faults::AsciiFile;
@@ -19,9 +21,9 @@ using faults::TreeCase;
 namespace {
 
 const fixture::Bytes kTrace = faults::CountingTrace(16);
-const std::string kNotCreated = "File Error: Unable to open a new file";
-const std::string kBadName = "File Name Error: Corvane trace files should use the .dat extension";
-const std::string kBadHeader = "File Header Error: The header of the selected file is incompatible with this program";
+const std::string kNotCreated = shown::Line(shown::kNotCreated);
+const std::string kBadName = shown::Line(shown::kBadName);
+const std::string kBadHeader = shown::Line(shown::kBadHeader);
 
 void PutTrace(const fs::path& path, const fixture::Bytes& trace = kTrace, mode_t mode = 0644) {
     fs::create_directories(path.parent_path());
@@ -189,7 +191,8 @@ TEST(KilledRun, LeavesOnlyCompleteOutputs) {
 
     const fixture::TempDir capture;
     const pid_t child =
-        faults::StartDat2asc(dir.path(), {"-q", "-j", "2", "-o", "out", "in"}, false, capture / "o", capture / "e");
+        fixture::StartDat2asc({.workDir = dir.path(), .arguments = {"-q", "-j", "2", "-o", "out", "in"}}, capture / "o",
+                              capture / "e");
     std::size_t appeared = 0;
     alignas(inotify_event) char buffer[4096];
     while (appeared < kKillAfter) {
@@ -203,7 +206,7 @@ TEST(KilledRun, LeavesOnlyCompleteOutputs) {
         }
     }
     kill(child, SIGKILL);
-    const int status = faults::WaitFor(child);
+    const int status = fixture::WaitFor(child);
     close(events);
     const std::vector<std::string> left = faults::Listing(dir / "out");
     if (status != 128 + SIGKILL || left.size() == kTraces) GTEST_SKIP() << "the run ended before it was killed";

@@ -9,16 +9,17 @@
 #include <regex>
 #include <string>
 
-#include "dat2asc_process.h"
+#include "dat2asc_run.h"
+#include "expected_messages.h"
 #include "fault_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kMissing = "File Read Error: Error reading file length (No such file or directory)";
-const std::string kBadHeader = "File Header Error: The header of the selected file is incompatible with this program";
-const std::string kBadLength = "File Error: File length too short or too long";
+const std::string kMissing = shown::Line(shown::kLengthQuery) + " (No such file or directory)";
+const std::string kBadHeader = shown::Line(shown::kBadHeader);
+const std::string kBadLength = shown::Line(shown::kBadLength);
 
 enum class Content { Good, BadHeader, Empty, Unreadable, EndsEarly };
 
@@ -43,7 +44,7 @@ const Case kCases[] = {
      {"TR1A.DAT"},
      1,
      "",
-     "dat2asc: TR1A.DAT: File Read Error: Error whilst reading file into memory (Permission denied)\n"},
+     "dat2asc: TR1A.DAT: " + shown::Line(shown::kNotRead) + " (Permission denied)\n"},
     {"line break in a name",
      {{"TR1A\nx.DAT", Content::BadHeader}},
      {"TR1A\nx.DAT"},
@@ -113,15 +114,15 @@ TEST(Report, OneLinePerFailureWithItsReasonAndEveryNameSafeToShow) {
             if (entry.is_directory()) fs::permissions(entry.path(), fs::perms::all);
         fs::permissions(dir.path(), fs::perms::all);
 
-        faults::Dat2ascRun run;
+        fixture::Dat2ascRun run;
         run.workDir = dir.path();
         run.arguments = c.arguments;
         run.inChild = [] {
-            if (!faults::DropRoot()) _exit(125);
+            if (!fixture::DropRoot()) _exit(125);
         };
-        const faults::Finished finished = faults::RunDat2asc(run);
+        const fixture::Finished finished = fixture::RunDat2asc(run);
         ASSERT_FALSE(finished.hung);
-        EXPECT_EQ(faults::HowEnded(finished.status), "exit " + std::to_string(c.exitStatus));
+        EXPECT_EQ(fixture::HowEnded(finished.waitStatus), "exit " + std::to_string(c.exitStatus));
         EXPECT_EQ(finished.out, WithWorkFolder(c.out, dir.path()));
         EXPECT_EQ(finished.err, c.err);
     }
@@ -141,7 +142,7 @@ struct SummaryCase {
 const std::string kSecondBad = "dat2asc: ./TR2A.DAT: " + kBadHeader;
 const std::string kThirdShort = "dat2asc: ./TR3A.DAT: 12 of 20 samples: the file ends early";
 const std::string kThirdFailed =
-    "dat2asc: ./TR3A.DAT: File Read Error: The file ends before the last sample its header gives";
+    "dat2asc: ./TR3A.DAT: " + shown::Line(shown::kEndsEarly);
 
 const SummaryCase kSummaryCases[] = {
     {"conversions", {"."}, {{"TR1A.DAT", Content::Good}, {"TR2A.DAT", Content::BadHeader}, {"TR3A.DAT", Content::Good}},
@@ -170,14 +171,14 @@ TEST(Report, SummaryOnATerminalAfterTheProgressLine) {
         SCOPED_TRACE(c.what);
         fixture::TempDir dir;
         for (const File& file : c.files) Make(dir.path(), file);
-        faults::Dat2ascRun run;
+        fixture::Dat2ascRun run;
         run.workDir = dir.path();
         run.arguments = c.arguments;
         run.onTerminal = true;
-        const faults::Finished finished = faults::RunDat2asc(run);
+        const fixture::Finished finished = fixture::RunDat2asc(run);
         ASSERT_FALSE(finished.hung);
-        EXPECT_EQ(faults::HowEnded(finished.status), "exit " + std::to_string(c.exitStatus));
-        std::vector<std::string> screen = faults::Screen(finished.err);
+        EXPECT_EQ(fixture::HowEnded(finished.waitStatus), "exit " + std::to_string(c.exitStatus));
+        std::vector<std::string> screen = fixture::Screen(finished.err);
         if (c.summary == nullptr) {
             std::string expected;
             for (const std::string& line : c.errors) expected += line + "\r\n";
@@ -203,15 +204,15 @@ TEST(Report, TheProgressLineFitsTheTerminalAndFollowsAResize) {
     for (int i = 0; i < kTraces; ++i) Make(dir.path(), {"in/T" + std::to_string(i) + ".DAT", Content::Good});
     constexpr unsigned short kWide = 24;
     constexpr unsigned short kNarrow = 16;
-    faults::Dat2ascRun run;
+    fixture::Dat2ascRun run;
     run.workDir = dir.path();
     run.arguments = {"-v", "-j", "2", "in"};
     run.onTerminal = true;
     run.columns = kWide;
     run.columnsNow = [](const std::string& out) { return out.empty() ? kWide : kNarrow; };
-    const faults::Finished finished = faults::RunDat2asc(run);
+    const fixture::Finished finished = fixture::RunDat2asc(run);
     ASSERT_FALSE(finished.hung);
-    EXPECT_EQ(faults::HowEnded(finished.status), "exit 0");
+    EXPECT_EQ(fixture::HowEnded(finished.waitStatus), "exit 0");
 
     // What each carriage return or line feed starts: the text written
     // without going back to the start of the line.
@@ -251,7 +252,7 @@ TEST(Report, TheProgressLineFitsTheTerminalAndFollowsAResize) {
 TEST(Report, AListFromATerminalEndsAtTheFirstEndOfFile) {
     fixture::TempDir dir;
     Make(dir.path(), {"TR1A.DAT", Content::Good});
-    faults::Dat2ascRun run;
+    fixture::Dat2ascRun run;
     run.workDir = dir.path();
     run.arguments = {"-v", "--files-from", "-"};
     run.onTerminal = true;
@@ -262,11 +263,11 @@ TEST(Report, AListFromATerminalEndsAtTheFirstEndOfFile) {
             for (const char key : std::string("TR1A.DAT\n\x04")) type(key);
             typed = true;
         }
-        return faults::Stdout::Read;
+        return fixture::Stdout::Read;
     };
-    const faults::Finished finished = faults::RunDat2asc(run);
+    const fixture::Finished finished = fixture::RunDat2asc(run);
     ASSERT_FALSE(finished.hung) << "still reading the list after one Ctrl-D";
-    EXPECT_EQ(faults::HowEnded(finished.status), "exit 0");
+    EXPECT_EQ(fixture::HowEnded(finished.waitStatus), "exit 0");
     EXPECT_EQ(finished.out, "TR1A.DAT -> " + (dir / "TR1A.ASC").string() + "\n");
 }
 
@@ -275,15 +276,15 @@ TEST(Report, InfoStoppedByAClosedPipeCountsTheTracesDescribed) {
     fixture::TempDir dir;
     constexpr int kTraces = 3000;  // more lines than a pipe holds
     for (int i = 0; i < kTraces; ++i) Make(dir.path(), {"TR1A" + std::to_string(i) + ".DAT", Content::Good});
-    faults::Dat2ascRun run;
+    fixture::Dat2ascRun run;
     run.workDir = dir.path();
     run.arguments = {"--info", "-j", "2", "."};
     run.watch = [](pid_t, const std::string& out, const std::function<void(char)>&) {
-        return out.empty() ? faults::Stdout::Read : faults::Stdout::Close;
+        return out.empty() ? fixture::Stdout::Read : fixture::Stdout::Close;
     };
-    const faults::Finished finished = faults::RunDat2asc(run);
+    const fixture::Finished finished = fixture::RunDat2asc(run);
     ASSERT_FALSE(finished.hung);
-    EXPECT_EQ(faults::HowEnded(finished.status), "signal " + std::to_string(SIGPIPE));
+    EXPECT_EQ(fixture::HowEnded(finished.waitStatus), "signal " + std::to_string(SIGPIPE));
     EXPECT_TRUE(std::regex_match(finished.err, std::regex(R"(dat2asc: interrupted by SIGPIPE: [1-9]\d* of 3000 files described\n)")))
         << finished.err;
 }

@@ -19,6 +19,7 @@ import numpy
 import pytest
 
 import corvane_trace
+from expected_messages import MESSAGES
 from trace_files import ENDING_EARLY, ENDS_EARLY, FAILURES, FOLDER, MISSING, TRACES, Case, Failure
 
 DAT2ASC = os.environ["DAT2ASC"]
@@ -295,9 +296,9 @@ def test_a_trace_changed_while_it_is_read_raises_and_writes_nothing(tmp_path):
             corvane_trace.convert(path)
     finally:
         stop()
-    assert (error.value.text, error.value.caption, error.value.errno) == ("the file changed while it was read", "",
-                                                                           None)
-    assert str(error.value) == f"{path}: the file changed while it was read"
+    changed = MESSAGES["ChangedWhileRead"]
+    assert (error.value.text, error.value.caption, error.value.errno) == (*changed, None)
+    assert str(error.value) == f"{path}: {changed[0]}"
     assert (tmp_path / "TR1A.ASC").read_bytes() == b"an earlier .ASC"
     assert sorted(p.name for p in tmp_path.iterdir()) == ["TR1A.ASC", "TR1A.DAT"]
 
@@ -308,8 +309,7 @@ def test_output_that_cannot_be_created(tmp_path):
     before = sorted(p.name for p in tmp_path.iterdir())
     with pytest.raises(corvane_trace.TraceError) as error:
         corvane_trace.convert(path)
-    assert (error.value.text, error.value.caption, error.value.errno) == (
-        "Unable to open a new file", "File Error", errno.EISDIR)
+    assert (error.value.text, error.value.caption, error.value.errno) == (*MESSAGES["NotCreated"], errno.EISDIR)
     assert sorted(p.name for p in tmp_path.iterdir()) == before
 
 
@@ -363,9 +363,11 @@ def test_output_folder_that_cannot_be_made(block, output_dir, error_number, open
             corvane_trace.convert(path, output_dir=str(tmp_path / output_dir))
         except corvane_trace.TraceError as error:
             return error.text, error.caption, error.errno, error.path, str(error)
+
+    not_made = MESSAGES["FolderNotMade"]
     assert as_nobody(convert) == repr((
-        "the folder cannot be made", "File Error", error_number, str(tmp_path / output_dir),
-        f"{tmp_path / output_dir}: File Error: the folder cannot be made ({os.strerror(error_number)})"))
+        *not_made, error_number, str(tmp_path / output_dir),
+        f"{tmp_path / output_dir}: {not_made[1]}: {not_made[0]} ({os.strerror(error_number)})"))
     assert sorted(str(p) for p in tmp_path.rglob("*")) == before
 
 
@@ -437,7 +439,7 @@ def test_read_asc_names_the_malformed_line(text, message, tmp_path):
     path.write_bytes(text)
     with pytest.raises(corvane_trace.TraceError) as error:
         corvane_trace.read_asc(path)
-    assert (error.value.text, error.value.caption, error.value.errno) == (message, "File Header Error", None)
+    assert (error.value.text, error.value.caption, error.value.errno) == (message, MESSAGES["BadHeader"][1], None)
     assert error.value.path == path.__fspath__()
 
 
@@ -448,7 +450,7 @@ def test_read_asc_file_system_failures(make, error_number, tmp_path):
     make(path)
     with pytest.raises(corvane_trace.TraceError) as error:
         corvane_trace.read_asc(str(path))
-    assert (error.value.text, error.value.caption) == ("Error whilst reading file into memory", "File Read Error")
+    assert (error.value.text, error.value.caption) == MESSAGES["NotRead"]
     assert error.value.errno == error_number
 
 

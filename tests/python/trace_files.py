@@ -7,6 +7,8 @@ import functools
 import os
 import subprocess
 
+from expected_messages import MESSAGES
+
 TYPICAL_MODEL = "VKT320"
 
 
@@ -75,10 +77,10 @@ class Failure:
 MISSING = "missing"
 FOLDER = "folder"
 
-BAD_LENGTH = ("File length too short or too long", "File Error")
-BAD_HEADER = ("The header of the selected file is incompatible with this program", "File Header Error")
-BAD_NAME = ("Corvane trace files should use the .dat extension", "File Name Error")
-ENDS_EARLY = ("The file ends before the last sample its header gives", "File Read Error")
+BAD_LENGTH = MESSAGES["BadLength"]
+BAD_HEADER = MESSAGES["BadHeader"]
+BAD_NAME = MESSAGES["BadName"]
+ENDS_EARLY = MESSAGES["EndsEarly"]
 
 # The traces of TRACES whose files end before the last sample their headers give.
 ENDING_EARLY = {"fewer-bytes-than-announced", "odd-byte-of-words-dropped"}
@@ -86,8 +88,8 @@ ENDING_EARLY = {"fewer-bytes-than-announced", "odd-byte-of-words-dropped"}
 FAILURES = [
     Failure("empty", "TR1A.DAT", b"", *BAD_LENGTH),
     Failure("one-byte-too-long", "TR1A.DAT", LARGEST + b"\x00", *BAD_LENGTH),
-    Failure("missing", "TR1A.DAT", MISSING, "Error reading file length", "File Read Error", errno.ENOENT),
-    Failure("folder", "TR1A.DAT", FOLDER, "Error whilst reading file into memory", "File Read Error", errno.EISDIR),
+    Failure("missing", "TR1A.DAT", MISSING, *MESSAGES["LengthQuery"], errno.ENOENT),
+    Failure("folder", "TR1A.DAT", FOLDER, *MESSAGES["NotRead"], errno.EISDIR),
     Failure("no-accept-text", "TR1A.DAT", header().replace(b"|CF,1;", b"|CF,2;") + bytes(4), *BAD_HEADER),
     Failure("accept-text-in-last-byte", "TR1A.DAT", b"|CF,1;|CT", *BAD_HEADER),
     Failure("header-bytes-as-samples", "TR1A.DAT", b"|CF,1;|CT|CS,1,8 " + bytes(8), *BAD_HEADER),

@@ -9,6 +9,7 @@
 
 #include "conversion_job.h"
 #include "expected_ascii.h"
+#include "expected_messages.h"
 #include "quentaro.h"
 #include "shell_test_support.h"
 #include "trace_fixture.h"
@@ -72,19 +73,17 @@ TEST_F(ConversionCycle, EachFailureIsShownWhileTheProgressDialogExistsAndTheCycl
     struct Case {
         const char* what;
         std::string trace;
-        std::string text;
-        std::string caption;
+        shown::Message message;
         bool targetShown;
     };
     std::filesystem::create_directory(dir_ / "DIR1.ASC");  // the output path is taken by a folder
     const std::vector<Case> cases = {
-        {"missing file", Path("GONE1.DAT"), "Error reading file length", "File Read Error", false},
-        {"empty file", WriteTrace("EMPTY1.DAT", {}), "File length too short or too long", "File Error", false},
+        {"missing file", Path("GONE1.DAT"), shown::kLengthQuery, false},
+        {"empty file", WriteTrace("EMPTY1.DAT", {}), shown::kBadLength, false},
         {"bad header", WriteTrace("BAD1.DAT", fixture::ToBytes("|CF,2;|CT,1;|CS,1,1,\x10")),
-         "The header of the selected file is incompatible with this program", "File Header Error", false},
-        {"no .DAT in the name", GoodTrace("TRACE1.TRC"), "Corvane trace files should use the .dat extension",
-         "File Name Error", false},
-        {"output not created", GoodTrace("DIR1.DAT"), "Unable to open a new file", "File Error", true},
+         shown::kBadHeader, false},
+        {"no .DAT in the name", GoodTrace("TRACE1.TRC"), shown::kBadName, false},
+        {"output not created", GoodTrace("DIR1.DAT"), shown::kNotCreated, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,8 +96,8 @@ TEST_F(ConversionCycle, EachFailureIsShownWhileTheProgressDialogExistsAndTheCycl
         Events expected = {"OpenDialog file=''", "CreateDialog IDD_CONVERT owner=QUENTARO visible",
                            "SetDlgItemText 101 " + c.trace};
         if (c.targetShown) expected.push_back("SetDlgItemText 102 " + Path("DIR1.ASC"));
-        expected.push_back("MessageBox owner=QUENTARO style=0x0 caption='" + c.caption + "' text='" + c.text +
-                           "' while IDD_CONVERT");
+        expected.push_back("MessageBox owner=QUENTARO style=0x0 caption='" + std::string(c.message.caption) +
+                           "' text='" + std::string(c.message.text) + "' while IDD_CONVERT");
         expected.insert(expected.end(), {"Post WM_USER+1 to QUENTARO", "DestroyWindow IDD_CONVERT",
                                          "OpenDialog file=''", "Post WM_QUIT to QUENTARO"});
         EXPECT_EQ(EventsFromFirstOpenDialog(), expected);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "expected_ascii.h"
+#include "expected_messages.h"
 #include "recording_observer.h"
 #include "trace_fixture.h"
 
@@ -122,9 +123,9 @@ TEST(WindowsJob, LengthQueryAsWindowsReportsIt) {
         std::string error;
     };
     const Case cases[] = {
-        {"MISSING.DAT", -1, "File Read Error: Error reading file length"},
-        {"FOLDER.DAT", 0, "File Error: File length too short or too long"},
-        {"HUGE.DAT", std::numeric_limits<std::int32_t>::max(), "File Error: File length too short or too long"},
+        {"MISSING.DAT", -1, shown::Line(shown::kLengthQuery)},
+        {"FOLDER.DAT", 0, shown::Line(shown::kBadLength)},
+        {"HUGE.DAT", std::numeric_limits<std::int32_t>::max(), shown::Line(shown::kBadLength)},
     };
     for (const Case& c : cases) {
         const std::string input = (dir / c.name).string();
@@ -183,7 +184,7 @@ TEST(WindowsJob, ReadOnlyAsciiFileIsNotReplaced) {
     std::string path = (dir / "TR2A.DAT").string();
     Recorder recorder;
     EXPECT_FALSE(ConvertTraceFile(path, recorder.observer()));
-    EXPECT_EQ(recorder.errors(), std::vector<std::string>{"File Error: Unable to open a new file"});
+    EXPECT_EQ(recorder.errors(), std::vector<std::string>{shown::Line(shown::kNotCreated)});
     SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(fixture::ReadFile(dir / "TR2A.ASC"), "old");
     EXPECT_EQ(fixture::ReadFile(dir / "TR2A.DAT"), fixture::ToString(AwkwardTrace()));
