@@ -1,14 +1,16 @@
 """dat2asc --info, read back with Python's json: every field of every
 example against its .ASC and against single-precision arithmetic done
 here, failures, non-finite values, short files, -o, and paths that are not
-UTF-8. Under pytest, with dat2asc named by $DAT2ASC and the examples'
-folder by $EXAMPLES_DIR."""
+UTF-8; the keys as the README and the manual page list them. Under pytest,
+with dat2asc named by $DAT2ASC, the examples' folder by $EXAMPLES_DIR and
+the sources by $SOURCE_DIR."""
 
 import decimal
 import json
 import math
 import os
 import pathlib
+import re
 import shutil
 import struct
 import subprocess
@@ -273,3 +275,17 @@ def test_failures_and_paths(dat2asc, scratch):
         run = subprocess.run([dat2asc, "--info", option, "TR1A.DAT"], cwd=work, capture_output=True)
         check(run.returncode == 2 and run.stdout == b"", f"--info {option}: status {run.returncode}")
 
+
+
+def test_documents_list_the_keys():
+    """The README's --info paragraph and the manual page's list name the
+    keys in the order dat2asc prints them."""
+    source = pathlib.Path(os.environ["SOURCE_DIR"])
+    readme = (source / "README.md").read_text(encoding="utf-8")
+    paragraph = re.search(r"^`--info` converts nothing.*?\n\n", readme, re.S | re.M).group(0)
+    named = [name for name in re.findall(r"`([a-z_]+)`", paragraph)]
+    check(list(dict.fromkeys(named)) == FIELDS, f"README: {named}")
+    manual = (source / "packaging" / "dat2asc.1.in").read_text(encoding="utf-8")
+    listed = re.search(r"^\.Ss Trace information\n.*?^\.Bl [^\n]*\n(.*?)^\.El", manual, re.S | re.M).group(1)
+    items = [name for line in re.findall(r"^\.It (.*)$", listed, re.M) for name in line.split(" , ")]
+    check(items == FIELDS, f"manual: {items}")
