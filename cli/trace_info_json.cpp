@@ -38,7 +38,8 @@ std::string TraceInfoLine(const TraceDescription& trace) {
     Json object;
     object["input"] = ValidUtf8(trace.input);
     object["output"] = ValidUtf8(trace.output);
-    for (const TraceField& field : TraceFields(*trace.info, trace.facts)) object[std::string(field.name)] = Value(field);
+    for (const TraceField& field : TraceFields(*trace.info, trace.facts))
+        object[std::string(field.name)] = Value(field);
     return Line(object);
 }
 

@@ -283,7 +283,7 @@ def test_documents_list_the_keys():
     source = pathlib.Path(os.environ["SOURCE_DIR"])
     readme = (source / "README.md").read_text(encoding="utf-8")
     paragraph = re.search(r"^`--info` converts nothing.*?\n\n", readme, re.S | re.M).group(0)
-    named = [name for name in re.findall(r"`([a-z_]+)`", paragraph)]
+    named = re.findall(r"`([a-z_]+)`", paragraph)
     check(list(dict.fromkeys(named)) == FIELDS, f"README: {named}")
     manual = (source / "packaging" / "dat2asc.1.in").read_text(encoding="utf-8")
     listed = re.search(r"^\.Ss Trace information\n.*?^\.Bl [^\n]*\n(.*?)^\.El", manual, re.S | re.M).group(1)
