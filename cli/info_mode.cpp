@@ -24,8 +24,7 @@ TraceInfoResult DescribeTrace(const TraceInput& input, const TraceChecks& checks
     description.input = input.given;
     description.output = output;
     description.info = &trace.info;
-    description.dataOffset = trace.dataOffset;
-    description.sampleCount = trace.sampleCount;
+    description.facts = {.dataOffset = trace.dataOffset, .sampleCount = trace.sampleCount};
     result.line = TraceInfoLine(description);
     return result;
 }

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -13,15 +12,18 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 
-Json Real(float value) {
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-    // The shortest decimal of the single value, held as the double nearest
-    // to it, which the writer prints as that same shortest decimal.
-    char text[32];
-    const auto printed = std::to_chars(text, text + sizeof text, value);
-    double nearest = value;
-    std::from_chars(text, printed.ptr, nearest);
+Json Value(const TraceField& field) {
+    switch (field.kind) {
+    case FieldKind::kInteger: return field.integer;
+    case FieldKind::kText: return std::string(field.text);
+    case FieldKind::kReal: break;
+    }
+    // The shortest decimal, held as the double nearest to it, which the
+    // writer prints as that same decimal; JSON has no INF or NAN.
+    const std::string text = FormatShortestReal(field.real);
+    if (!std::isfinite(field.real)) return text;
+    double nearest = field.real;
+    std::from_chars(text.data(), text.data() + text.size(), nearest);
     return nearest;
 }
 
@@ -33,27 +35,11 @@ std::string Line(const Json& object) {
 
 
 std::string TraceInfoLine(const TraceDescription& trace) {
-    const TRACEINFO& info = *trace.info;
     Json object;
     object["input"] = ValidUtf8(trace.input);
     object["output"] = ValidUtf8(trace.output);
-    object["nChannel"] = info.nChannel;
-    object["nTraceLetter"] = info.nTraceLetter;
-    object["fSampleRate"] = Real(info.fSampleRate);
-    object["fTimebase"] = Real(info.fTimebase);
-    object["fTriggerDelay"] = Real(info.fTriggerDelay);
-    object["fVoltsPerDiv"] = Real(info.fVoltsPerDiv);
-    object["fHalfScreenVolts"] = Real(info.fHalfScreenVolts);
-    object["fOffsetDivs"] = Real(info.fOffsetDivs);
-    object["fOffsetVolts"] = Real(info.fOffsetVolts);
-    object["nOffsetLevels"] = info.nOffsetLevels;
-    object["lWaveLength"] = info.lWaveLength;
-    object["nModel"] = info.nModel;
-    object["bWordSamples"] = info.bWordSamples;
-    object["modelName"] = std::string(ModelNameOf(info));
-    object["dataOffset"] = trace.dataOffset;
-    object["sampleWidth"] = info.bWordSamples != 0 ? 2 : 1;
-    object["sampleCount"] = trace.sampleCount;
+    for (const TraceField& field : TraceFields(*trace.info, trace.facts))
+        object[std::string(field.name)] = Value(field);
     return Line(object);
 }
 

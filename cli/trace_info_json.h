@@ -2,11 +2,10 @@
 // of its own (JSON Lines), written with nlohmann-json.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "trace_fields.h"
 #include "trace_header.h"
 
 // What --info tells of a trace that passed every check of a conversion.
@@ -14,15 +13,14 @@ struct TraceDescription {
     std::string_view input;   // as given
     std::string_view output;  // where its .ASC would go
     const TRACEINFO* info = nullptr;
-    std::uint16_t dataOffset = 0;
-    std::size_t sampleCount = 0;  // the samples the image actually holds
+    TraceFacts facts;  // sampleCount: the samples the image actually holds
 };
 
-// {"input", "output", every TRACEINFO field under its own name, "modelName",
-// "dataOffset", "sampleWidth", "sampleCount"} and a newline. Reals are
-// the shortest decimals that read back to the same single-precision value;
-// infinities and NaN, which JSON lacks, are the strings "INF", "-INF" and
-// "NAN", as the .ASC spells them.
+// {"input", "output", then the named values of TraceFields in their order}
+// and a newline. Reals are the shortest decimals that read back to the
+// value (FormatShortestReal, as the CSV comments print them); infinities
+// and NaN, which JSON lacks, are the strings "INF", "-INF" and "NAN", as
+// the .ASC spells them.
 std::string TraceInfoLine(const TraceDescription& trace);
 
 // {"input", "text", "caption"} of a trace that failed, with "reason", the

@@ -1,14 +1,16 @@
 """dat2asc --info, read back with Python's json: every field of every
 example against its .ASC and against single-precision arithmetic done
 here, failures, non-finite values, short files, -o, and paths that are not
-UTF-8. Under pytest, with dat2asc named by $DAT2ASC and the examples'
-folder by $EXAMPLES_DIR."""
+UTF-8; the keys as the README and the manual page list them. Under pytest,
+with dat2asc named by $DAT2ASC, the examples' folder by $EXAMPLES_DIR and
+the sources by $SOURCE_DIR."""
 
 import decimal
 import json
 import math
 import os
 import pathlib
+import re
 import shutil
 import struct
 import subprocess
@@ -17,14 +19,16 @@ import pytest
 
 from expected_messages import MESSAGES
 
-FIELDS = ["input", "output", "nChannel", "nTraceLetter", "fSampleRate", "fTimebase", "fTriggerDelay",
-          "fVoltsPerDiv", "fHalfScreenVolts", "fOffsetDivs", "fOffsetVolts", "nOffsetLevels", "lWaveLength",
-          "nModel", "bWordSamples", "modelName", "dataOffset", "sampleWidth", "sampleCount"]
+FIELDS = ["input", "output", "channel", "trace_letter", "sample_rate", "timebase", "trigger_delay",
+          "volts_per_div", "full_screen_volts", "offset_volts", "offset_divs", "offset_levels", "wave_length",
+          "model", "model_name", "word_samples", "data_offset", "sample_width", "sample_count"]
+REALS = {"sample_rate", "timebase", "trigger_delay", "volts_per_div", "full_screen_volts", "offset_volts",
+         "offset_divs"}
 # The .ASC's labelled lines, by the field each prints.
-ASC_LINES = {"modelName": "Title", "lWaveLength": "WaveLength", "fSampleRate": "Sample Rate",
-             "fTimebase": "Timebase", "fTriggerDelay": "Trigger Delay", "fVoltsPerDiv": "Volts per division",
-             "fOffsetVolts": "Trace Offset in Volts", "fOffsetDivs": "Trace Offset in Divs",
-             "nOffsetLevels": "Trace Offset in Levels"}
+ASC_LINES = {"model_name": "Title", "wave_length": "WaveLength", "sample_rate": "Sample Rate",
+             "timebase": "Timebase", "trigger_delay": "Trigger Delay", "volts_per_div": "Volts per division",
+             "full_screen_volts": "Volts Full Screen", "offset_volts": "Trace Offset in Volts",
+             "offset_divs": "Trace Offset in Divs", "offset_levels": "Trace Offset in Levels"}
 MODELS = ["VKT310", "VKT320", "VKT330", "VKT340", "Corvane 455", "VKT410", "VKT8000"]
 HEADER_ERROR = MESSAGES["BadHeader"]
 
@@ -65,11 +69,14 @@ def single(value):
     return struct.unpack("<f", struct.pack("<f", value))[0]
 
 
-def real(value):
-    """A real of --info as the single value it stands for."""
+def real(value, field=None):
+    """A real of --info as the single value it stands for, or for
+    full_screen_volts as twice one (which a single need not hold)."""
     if isinstance(value, str):
         check(value in ("INF", "-INF", "NAN"), f"a real as text: {value!r}")
         return float(value)
+    if field == "full_screen_volts":
+        return 2 * real(value / 2)
     check(single(value) == single(single(value)), f"{value} is no single value")
     return single(value)
 
@@ -99,12 +106,12 @@ def info(dat2asc, cwd, *arguments):
     return run.returncode, objects, run.stderr.decode("utf-8", "replace")
 
 
-def derived(sample_rate, wave_length, half_screen, offset_volts):
+def derived(sample_rate, wave_length, full_screen, offset_volts):
     """The derived fields, in double arithmetic on single operands, each stored as single."""
     step = 1000 if wave_length > 10000 else 100
     rounded = int(math.copysign(abs(wave_length) - abs(wave_length) % step, wave_length))
     timebase = single(sample_rate * rounded / 10.0)
-    volts_per_div = single(half_screen * 60.0 / 256.0)
+    volts_per_div = single(full_screen * 30.0 / 256.0)
     if volts_per_div != 0:
         offset_divs = single(offset_volts / volts_per_div)
     else:
@@ -118,12 +125,11 @@ def check_against_asc(obj, asc_path):
     name = asc_path.name
     for field, label in ASC_LINES.items():
         value = obj[field]
-        printed = asc_real(real(value)) if field.startswith("f") else str(value)
+        printed = asc_real(real(value, field)) if field in REALS else str(value)
         check(printed == values[label], f"{name}: {field} {value!r} prints {printed}, the .ASC has {values[label]}")
-    check(asc_real(2 * real(obj["fHalfScreenVolts"])) == values["Volts Full Screen"], f"{name}: fHalfScreenVolts")
-    channel = chr(obj["nChannel"] + ord("1")) + chr(obj["nTraceLetter"] + ord("A"))
+    channel = chr(obj["channel"] + ord("1")) + chr(obj["trace_letter"] + ord("A"))
     check(channel == values["Channel Number"], f"{name}: channel {channel}")
-    check(obj["sampleCount"] == len(lines) - 13, f"{name}: sampleCount {obj['sampleCount']}")
+    check(obj["sample_count"] == len(lines) - 13, f"{name}: sample_count {obj['sample_count']}")
 
 
 def test_examples(dat2asc, examples, scratch):
@@ -138,8 +144,8 @@ def test_examples(dat2asc, examples, scratch):
         check(list(obj) == FIELDS, f"{obj.get('input')}: fields {list(obj)}")
         asc = examples / pathlib.Path(obj["input"]).with_suffix(".ASC").name
         check(obj["output"] == str(work / asc.name), f"{obj['input']}: output {obj['output']}")
-        check(obj["modelName"] == MODELS[obj["nModel"]], f"{obj['input']}: model")
-        check(obj["sampleWidth"] == 1 + obj["bWordSamples"], f"{obj['input']}: sample width")
+        check(obj["model_name"] == MODELS[obj["model"]], f"{obj['input']}: model")
+        check(obj["sample_width"] == 1 + obj["word_samples"], f"{obj['input']}: sample width")
         check_against_asc(obj, asc)
     check(list(work.glob("*.ASC")) == [], "--info wrote an .ASC")
 
@@ -148,21 +154,24 @@ def test_examples(dat2asc, examples, scratch):
 TRACES = [
     ("TR3A.DAT", "|CD,1,2.5E-07,0,-8.0E-04,0,0,I;|CR,0,0,0,0,0.0,0.0,0.0,0.0,4.48,-0.7,;|NL,1,VKT340;|CS,1,3,",
      bytes([1, 2, 3]),
-     {"nChannel": 2, "nModel": 3, "lWaveLength": 3, "sampleCount": 3, "bWordSamples": 0,
-      "fSampleRate": single(2.5e-7), "fTriggerDelay": single(-8e-4), "fHalfScreenVolts": single(4.48),
-      "fOffsetVolts": single(-0.7), "shortest": ['"fHalfScreenVolts":4.48,', '"fOffsetVolts":-0.7,']}),
+     {"channel": 2, "model": 3, "wave_length": 3, "sample_count": 3, "word_samples": 0,
+      "sample_rate": single(2.5e-7), "trigger_delay": single(-8e-4), "full_screen_volts": 2 * single(4.48),
+      "offset_volts": single(-0.7), "shortest": ['"full_screen_volts":8.96,', '"offset_volts":-0.7,']}),
     ("TR1E.DAT", "|CD,1,1.0E-06,0,0.0,0,0,E;|CR,0,0,0,0,0.0,0.0,0.0,0.0,1.0E-3,1.0E+2,;|CP,1,3,16;|CS,1,20000,",
      bytes(range(7)),
-     {"nChannel": 0, "nModel": 0, "lWaveLength": 20000, "sampleCount": 3, "bWordSamples": 1, "sampleWidth": 2,
-      "fSampleRate": -1.0, "fTriggerDelay": 0.0, "fHalfScreenVolts": single(1e-3), "fOffsetVolts": 100.0}),
+     {"channel": 0, "model": 0, "wave_length": 20000, "sample_count": 3, "word_samples": 1, "sample_width": 2,
+      "sample_rate": -1.0, "trigger_delay": 0.0, "full_screen_volts": 2 * single(1e-3), "offset_volts": 100.0}),
     ("TRXZ.DAT", "|NL,1,VKT8000;|CS,1,0,", b"\x00",
-     {"nChannel": ord("Z") - ord("1"), "nModel": 6, "lWaveLength": 0, "sampleCount": 0, "dataOffset": 34,
-      "fSampleRate": 0.0, "fHalfScreenVolts": single(4.48), "fOffsetVolts": 0.0}),
+     {"channel": ord("Z") - ord("1"), "model": 6, "wave_length": 0, "sample_count": 0, "data_offset": 34,
+      "sample_rate": 0.0, "full_screen_volts": 2 * single(4.48), "offset_volts": 0.0}),
+    # A half screen that no single holds twice: the full screen a double, not INF.
+    ("TR4A.DAT", "|CR,0,0,0,0,0.0,0.0,0.0,0.0,3.0E+38,0.0,;|CS,1,1,", b"\x00",
+     {"full_screen_volts": 2 * single(3e38), "shortest": ['"full_screen_volts":6.0000000109955115e+38,']}),
     # A full screen of 0 V: volts per division 0, offsets in divisions not finite.
     ("TR1I.DAT", "|CR,0,0,0,0,0.0,0.0,0.0,0.0,0.0,0.5,;|CS,1,1,", b"\x00",
-     {"fVoltsPerDiv": 0.0, "fOffsetDivs": "INF", "nOffsetLevels": 0}),
-    ("TR2I.DAT", "|CR,0,0,0,0,0.0,0.0,0.0,0.0,0.0,-0.5,;|CS,1,1,", b"\x00", {"fOffsetDivs": "-INF"}),
-    ("TR3I.DAT", "|CR,0,0,0,0,0.0,0.0,0.0,0.0,0.0,0.0,;|CS,1,1,", b"\x00", {"fOffsetDivs": "NAN"}),
+     {"volts_per_div": 0.0, "offset_divs": "INF", "offset_levels": 0}),
+    ("TR2I.DAT", "|CR,0,0,0,0,0.0,0.0,0.0,0.0,0.0,-0.5,;|CS,1,1,", b"\x00", {"offset_divs": "-INF"}),
+    ("TR3I.DAT", "|CR,0,0,0,0,0.0,0.0,0.0,0.0,0.0,0.0,;|CS,1,1,", b"\x00", {"offset_divs": "NAN"}),
 ]
 
 
@@ -179,24 +188,25 @@ def test_generated(dat2asc, scratch):
     for (name, records, samples, want), obj in zip(TRACES, objects):
         check(obj["input"] == name and obj["output"] == str(work / "out" / (name[:-3] + "ASC")),
               f"{name}: paths {obj['input']}, {obj['output']}")
-        check(obj["dataOffset"] == len(b"|CF,1;|CT,2;" + records.encode()), f"{name}: dataOffset")
+        check(obj["data_offset"] == len(b"|CF,1;|CT,2;" + records.encode()), f"{name}: data_offset")
         for field, value in want.items():
             if field == "shortest":
                 for text in value:
                     check(text in raw, f"{name}: {text} not in {raw}")
-            elif field.startswith("f") and not isinstance(value, str):
-                check(real(obj[field]) == value, f"{name}: {field} {obj[field]!r}, not {value!r}")
+            elif field in REALS and not isinstance(value, str):
+                check(real(obj[field], field) == value, f"{name}: {field} {obj[field]!r}, not {value!r}")
             else:
                 check(obj[field] == value, f"{name}: {field} {obj[field]!r}, not {value!r}")
-        if isinstance(obj["fOffsetDivs"], str):
+        if isinstance(obj["offset_divs"], str):
             continue
-        timebase, volts_per_div, offset_divs = derived(real(obj["fSampleRate"]), obj["lWaveLength"],
-                                                       real(obj["fHalfScreenVolts"]), real(obj["fOffsetVolts"]))
-        check(real(obj["fTimebase"]) == timebase, f"{name}: fTimebase {obj['fTimebase']} not {timebase}")
-        check(real(obj["fVoltsPerDiv"]) == volts_per_div, f"{name}: fVoltsPerDiv")
-        check(real(obj["fOffsetDivs"]) == offset_divs, f"{name}: fOffsetDivs")
+        timebase, volts_per_div, offset_divs = derived(real(obj["sample_rate"]), obj["wave_length"],
+                                                       real(obj["full_screen_volts"], "full_screen_volts"),
+                                                       real(obj["offset_volts"]))
+        check(real(obj["timebase"]) == timebase, f"{name}: timebase {obj['timebase']} not {timebase}")
+        check(real(obj["volts_per_div"]) == volts_per_div, f"{name}: volts_per_div")
+        check(real(obj["offset_divs"]) == offset_divs, f"{name}: offset_divs")
         levels = (int(offset_divs * 30.0) + 0x8000) % 0x10000 - 0x8000  # the low 16 bits, signed
-        check(obj["nOffsetLevels"] == levels, f"{name}: nOffsetLevels {obj['nOffsetLevels']}, not {levels}")
+        check(obj["offset_levels"] == levels, f"{name}: offset_levels {obj['offset_levels']}, not {levels}")
 
 
 def test_failures_and_paths(dat2asc, scratch):
@@ -265,3 +275,17 @@ def test_failures_and_paths(dat2asc, scratch):
         run = subprocess.run([dat2asc, "--info", option, "TR1A.DAT"], cwd=work, capture_output=True)
         check(run.returncode == 2 and run.stdout == b"", f"--info {option}: status {run.returncode}")
 
+
+
+def test_documents_list_the_keys():
+    """The README's --info paragraph and the manual page's list name the
+    keys in the order dat2asc prints them."""
+    source = pathlib.Path(os.environ["SOURCE_DIR"])
+    readme = (source / "README.md").read_text(encoding="utf-8")
+    paragraph = re.search(r"^`--info` converts nothing.*?\n\n", readme, re.S | re.M).group(0)
+    named = re.findall(r"`([a-z_]+)`", paragraph)
+    check(list(dict.fromkeys(named)) == FIELDS, f"README: {named}")
+    manual = (source / "packaging" / "dat2asc.1.in").read_text(encoding="utf-8")
+    listed = re.search(r"^\.Ss Trace information\n.*?^\.Bl [^\n]*\n(.*?)^\.El", manual, re.S | re.M).group(1)
+    items = [name for line in re.findall(r"^\.It (.*)$", listed, re.M) for name in line.split(" , ")]
+    check(items == FIELDS, f"manual: {items}")

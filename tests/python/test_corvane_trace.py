@@ -83,12 +83,11 @@ def single(text):
     return float(numpy.float32(text))
 
 
-# Trace attributes and the --info fields they are, integers then reals.
-INFO_INTEGERS = [("channel", "nChannel"), ("trace_letter", "nTraceLetter"), ("offset_levels", "nOffsetLevels"),
-                 ("wave_length", "lWaveLength"), ("model", "nModel"), ("word_samples", "bWordSamples"),
-                 ("model_name", "modelName"), ("data_offset", "dataOffset")]
-INFO_REALS = [("sample_rate", "fSampleRate"), ("timebase", "fTimebase"), ("trigger_delay", "fTriggerDelay"),
-              ("volts_per_div", "fVoltsPerDiv"), ("offset_divs", "fOffsetDivs"), ("offset_volts", "fOffsetVolts")]
+# The --info fields, each a Trace attribute of the same name: integers
+# (and the model's name) compared as they are, reals as singles.
+INFO_INTEGERS = ["channel", "trace_letter", "offset_levels", "wave_length", "model", "model_name", "word_samples",
+                 "data_offset", "sample_count"]
+INFO_REALS = ["sample_rate", "timebase", "trigger_delay", "volts_per_div", "offset_volts", "offset_divs"]
 
 
 def same_single(value, info):
@@ -104,13 +103,14 @@ def test_read_agrees_with_dat2asc_info(case, tmp_path):
     info = dat2asc_info(path)
     trace = corvane_trace.read(path)
 
-    for attribute, field in INFO_INTEGERS:
-        assert getattr(trace, attribute) == info[field], attribute
-    for attribute, field in INFO_REALS:
-        assert same_single(getattr(trace, attribute), info[field]), attribute
-    assert same_single(trace.full_screen_volts / 2, info["fHalfScreenVolts"])
-    assert (trace.samples.itemsize, len(trace.samples)) == (info["sampleWidth"], info["sampleCount"])
-    assert trace.sample_count == info["sampleCount"]
+    for name in INFO_INTEGERS:
+        assert getattr(trace, name) == info[name], name
+    for name in INFO_REALS:
+        assert same_single(getattr(trace, name), info[name]), name
+    # Twice a single, which a single need not hold.
+    full_screen = info["full_screen_volts"]
+    assert same_single(trace.full_screen_volts / 2, full_screen if isinstance(full_screen, str) else full_screen / 2)
+    assert (trace.samples.itemsize, len(trace.samples)) == (info["sample_width"], info["sample_count"])
     assert os.path.abspath(trace.output_path) == info["output"]
 
 
