@@ -12,11 +12,6 @@ TraceField Real(std::string_view name, double value) { return {name, FieldKind::
 
 }  // namespace
 
-std::string_view ModelName(const TRACEINFO& info) {
-    return info.nModel >= 0 && info.nModel < kModelCount ? std::string_view(kModelTable[info.nModel])
-                                                         : std::string_view();
-}
-
 TraceFieldList TraceFields(const TRACEINFO& info, const TraceFacts& facts) {
     const bool words = info.bWordSamples != 0;
     return {{
@@ -32,7 +27,7 @@ TraceFieldList TraceFields(const TRACEINFO& info, const TraceFacts& facts) {
         Integer("offset_levels", info.nOffsetLevels),
         Integer("wave_length", info.lWaveLength),
         Integer("model", info.nModel),
-        {"model_name", FieldKind::kText, 0, 0.0, ModelName(info)},
+        {"model_name", FieldKind::kText, 0, 0.0, ModelNameOf(info)},
         Integer("word_samples", words ? 1 : 0),
         Integer("data_offset", facts.dataOffset),
         Integer("sample_width", words ? 2 : 1),

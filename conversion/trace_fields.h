@@ -39,9 +39,6 @@ using TraceFieldList = std::array<TraceField, kTraceFieldCount>;
 // sample_count.
 TraceFieldList TraceFields(const TRACEINFO& info, const TraceFacts& facts);
 
-// The model's name, empty for a row outside kModelTable.
-std::string_view ModelName(const TRACEINFO& info);
-
 // The shortest decimal that reads back to the value as a float, or as a
 // double when no float holds it; INF, -INF and NAN when not finite.
 std::string FormatShortestReal(double value);
