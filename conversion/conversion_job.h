@@ -64,6 +64,8 @@ struct ConversionWorkspace {
     OpenedFolder output;
 };
 
+struct LoadedTrace;
+
 // Where a conversion puts its output.
 struct OutputPlace {
     // The folder as shown in the output path; empty: the input's own.
@@ -83,6 +85,11 @@ struct OutputPlace {
     // input's folder used. A folder that is not open fails the conversion
     // with "Unable to open a new file" and the folder's error.
     std::function<const files::Folder&()> open = {};
+    // The output's bytes, for a format other than the .ASC: made from the
+    // loaded trace into bytes (empty on the call) once every check has
+    // passed; a failure it returns fails the conversion. Empty: the .ASC
+    // text. path then names the output (the .ASC's name does not fit).
+    std::function<ConversionFailure(const LoadedTrace& trace, std::string& bytes)> content = {};
 };
 
 // One trace to convert (or, for LoadTrace, to read and check).

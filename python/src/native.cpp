@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -17,7 +18,13 @@
 #include "ascii_writer.h"
 #include "conversion_job.h"
 #include "messages.h"
+#include "path_rules.h"
+#include "trace_csv.h"
+#include "trace_fields.h"
 #include "trace_header.h"
+#ifdef CORVANE_HAVE_MATIO
+#include "mat_file.h"
+#endif
 
 namespace py = pybind11;
 
@@ -50,6 +57,7 @@ struct Trace {
     TRACEINFO info;
     std::uint16_t dataOffset = 0;
     py::array samples;
+    py::object time;  // made when first asked for
 };
 
 // Reads and checks the trace as a conversion does, up to the name check
@@ -144,17 +152,77 @@ Trace Read(const py::object& path, bool strict) {
     return trace;
 }
 
-py::str Convert(const py::object& path, const py::object& outputDir, bool strict) {
+double Real(float value) { return static_cast<double>(value); }
+
+// The times of the samples, as the CSV's time column gives them: sample i
+// at i times the interval (SampleInterval); None without a sample rate.
+py::object SampleTimes(Trace& trace) {
+    if (trace.time) return trace.time;
+    double interval = 0.0;
+    if (!SampleInterval(Real(trace.info.fSampleRate), &interval)) return trace.time = py::none();
+    std::vector<double> times(static_cast<std::size_t>(py::len(trace.samples)));
+    for (std::size_t i = 0; i < times.size(); ++i) times[i] = static_cast<double>(i) * interval;
+    return trace.time = ReadOnlyArray(std::move(times));
+}
+
+// The file of a format other than the .ASC: its bytes made from the loaded
+// trace by the formats library.
+using ContentMaker = std::function<ConversionFailure(const LoadedTrace& trace, std::string& bytes)>;
+
+TraceFieldList FieldsOf(const LoadedTrace& trace) {
+    return TraceFields(trace.info, {.dataOffset = trace.dataOffset, .sampleCount = trace.sampleCount});
+}
+
+SampleSpan SamplesOf(const LoadedTrace& trace) {
+    return TraceSamples(trace.image.get(), trace.length, trace.dataOffset, trace.info);
+}
+
+// What convert() writes for a format: the extension, in lower case, that
+// takes the place of the .ASC's, and how the bytes are made (empty: the
+// .ASC). Raises ValueError for a format it does not write.
+std::pair<std::string_view, ContentMaker> OutputFormat(const std::string& format) {
+    if (format == "asc") return {{}, {}};
+    if (format == "csv") {
+        return {"csv", [](const LoadedTrace& trace, std::string& bytes) -> ConversionFailure {
+                    if (!AppendCsvTrace(bytes, FieldsOf(trace), SamplesOf(trace))) return {Failure::NoMemory, 0};
+                    return {};
+                }};
+    }
+    if (format == "mat") {
+#ifdef CORVANE_HAVE_MATIO
+        return {"mat", [](const LoadedTrace& trace, std::string& bytes) -> ConversionFailure {
+                    const int error = MatFileBytes(FieldsOf(trace), SamplesOf(trace), &bytes);
+                    if (error != 0) return {Failure::NotWritten, error > 0 ? error : 0};
+                    return {};
+                }};
+#else
+        throw py::value_error("this build has no MAT-file support");
+#endif
+    }
+    throw py::value_error("unknown format '" + format + "': asc, csv or mat");
+}
+
+py::str Convert(const py::object& path, const py::object& outputDir, const std::string& format, bool strict) {
+    const auto [extension, content] = OutputFormat(format);
     const py::object given = FsPath(path);
     const std::string source = FsEncode(given);
     const std::string folder = outputDir.is_none() ? std::string() : FsEncode(outputDir);
     ConversionResult result;
     {
         py::gil_scoped_release released;
+        // Named as the .ASC is, with the format's extension; a name refused
+        // stays empty, and the conversion fails it in its turn.
+        std::string output;
+        if (!extension.empty()) {
+            output = AsciiPathFor(source, folder);
+            if (!output.empty()) output.replace(output.size() - extension.size(), extension.size(), extension);
+        }
         // As dat2asc does with -o: the folder is made once the trace has
         // passed every check.
-        result = ConvertTrace(
-            {.path = source, .output = {.dir = folder, .make = !folder.empty()}, .checks = TraceChecks{strict}}, {});
+        result = ConvertTrace({.path = source,
+                               .output = {.dir = folder, .path = output, .make = !folder.empty(), .content = content},
+                               .checks = TraceChecks{strict}},
+                              {});
     }
     if (result.folderNotMade != 0) {
         // The first call that failed tells why, not the output's opening after it.
@@ -197,8 +265,6 @@ py::tuple ReadAscii(const py::object& path) {
     }
     return py::make_tuple(header, ReadOnlyArray(std::move(trace.samples)));
 }
-
-double Real(float value) { return static_cast<double>(value); }
 
 py::str Repr(const Trace& trace) {
     const TRACEINFO& info = trace.info;
@@ -255,6 +321,12 @@ single-precision value the trace holds, given as a Python float.)")
                                R"(The samples, exactly those of the .ASC's sample lines, as a read-only
 numpy array: uint8 for byte samples, uint16 in native byte order for word
 samples. There are wave_length of them, or fewer when the file ends first.)")
+        .def_property_readonly("time", SampleTimes,
+                               R"(The time of each sample in seconds, from the first one, as a read-only
+float64 numpy array made when first asked for: sample i at i times the
+sample interval's shortest single-precision decimal (2e-07 for a
+sample_rate of 2.0000E-007), the values of the CSV's time column. None when
+sample_rate is not positive (an external clock).)")
         .def_property_readonly("sample_count", [](const Trace& t) { return py::len(t.samples); },
                                R"(The number of samples the file holds, those of samples: wave_length,
 or fewer when the file ends first.)")
@@ -269,14 +341,18 @@ or fewer when the file ends first.)")
 The same checks apply as to a conversion: the file's length, its header, its
 name. With strict=True, a file that ends before the last sample its header
 gives fails too. path is a str, bytes or os.PathLike. Raises TraceError.)");
-    m.def("convert", Convert, py::arg("path"), py::arg("output_dir") = py::none(), py::kw_only(),
-          py::arg("strict") = false,
+    m.def("convert", Convert, py::arg("path"), py::arg("output_dir") = py::none(), py::arg("format") = "asc",
+          py::kw_only(), py::arg("strict") = false,
           R"(Converts a trace file into its .ASC file, exactly as dat2asc does.
 
 The .ASC goes beside the trace, or into output_dir (made when missing). It
-replaces an existing file only when complete. With strict=True, a file that
-ends before the last sample its header gives fails, as with dat2asc
---strict. Returns the .ASC's path. Raises TraceError.)");
+replaces an existing file only when complete. format "csv" writes the CSV
+text and "mat" the MAT-file that dat2asc --format writes instead, named as
+the .ASC with a lower-case extension (TR1A.csv, TR1A.mat). With
+strict=True, a file that ends before the last sample its header gives
+fails, as with dat2asc --strict. Returns the written file's path. Raises
+TraceError; ValueError for another format, or "mat" in a build without
+MAT-file support.)");
     m.def("read_asc", ReadAscii, py::arg("path"), R"(Reads an ASCII trace file (.ASC): (header, samples).
 
 header is a dict of the eleven labelled values keyed by their labels: the

@@ -216,6 +216,53 @@ TEST(ConvertTrace, MakesTheOutputFolderOnceTheChecksPass) {
     EXPECT_EQ(recorder.errors(), std::vector<std::string>{"File Error: Unable to open a new file"});
 }
 
+// An output of another format: its bytes, made from the loaded trace only
+// once the checks passed, written as the .ASC is (under the path given);
+// a failure it returns is the conversion's, reported once, and leaves the
+// old file as it was.
+TEST(ConvertTrace, WritesTheBytesOfAnotherFormat) {
+    TempDir dir;
+    fixture::WriteFile(dir / "TR2A.DAT", GoodTrace());
+    fixture::WriteFile(dir / "TR3A.DAT", fixture::ToBytes("no header"));
+    fixture::WriteFile(dir / "TR2A.txt", fixture::ToBytes("old"));
+    int made = 0;
+    ConversionFailure failure;
+    const auto content = [&](const LoadedTrace& trace, std::string& bytes) {
+        ++made;
+        bytes += std::to_string(trace.sampleCount) + " samples";
+        return failure;
+    };
+    const auto convert = [&](const char* name, const char* output, ConversionWorkspace* workspace = nullptr) {
+        Recorder recorder;
+        const std::string path = (dir / name).string();
+        const std::string outputPath = (dir / output).string();
+        const ConversionResult result = ConvertTrace(
+            {.path = path, .output = {.path = outputPath, .content = content}, .workspace = workspace},
+            recorder.observer());
+        return std::pair{result, recorder.errors()};
+    };
+
+    EXPECT_EQ(convert("TR3A.DAT", "TR3A.txt").first.failure.failure, Failure::BadHeader);
+    EXPECT_EQ(made, 0);
+
+    ConversionWorkspace workspace;
+    workspace.text = "left from the trace before";
+    const auto [written, errors] = convert("TR2A.DAT", "TR2A.txt", &workspace);
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(written.outputPath, (dir / "TR2A.txt").string());
+    EXPECT_EQ(fixture::ReadFile(dir / "TR2A.txt"), "4 samples");
+    EXPECT_EQ(errors, std::vector<std::string>{});
+
+    failure = {Failure::NotWritten, ENOSPC};
+    fixture::WriteFile(dir / "TR2A.txt", fixture::ToBytes("old"));
+    const auto [failed, told] = convert("TR2A.DAT", "TR2A.txt");
+    EXPECT_EQ(failed.failure.failure, Failure::NotWritten);
+    EXPECT_EQ(failed.failure.systemError, ENOSPC);
+    EXPECT_EQ(told, std::vector<std::string>{shown::Line(shown::kNotWritten)});
+    EXPECT_EQ(fixture::ReadFile(dir / "TR2A.txt"), "old");
+    EXPECT_EQ(Others(dir, {"TR2A.DAT", "TR3A.DAT", "TR2A.txt"}), std::vector<std::string>{});
+}
+
 TEST(ConvertTraceFile, LeavesAnUnwritableTargetAlone) {
     TempDir dir;
     fixture::WriteFile(dir / "TR2A.DAT", GoodTrace());
