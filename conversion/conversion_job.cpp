@@ -168,7 +168,8 @@ ConversionResult ConvertTrace(const ConversionRequest& request, const Conversion
             OutputFolder(request.output, inputFolder, request.workspace, &ownOutput, &result);
         if (target != nullptr) {
             result.failure = target->IsOpen()
-                                 ? WriteAsciiTrace(trace, *target, observer.Cancelled, request.workspace)
+                                 ? request.write ? WriteTraceOutput(trace, *target, request.write, observer.Cancelled)
+                                                 : WriteAsciiTrace(trace, *target, observer.Cancelled, request.workspace)
                                  : ConversionFailure{Failure::NotCreated, target->error()};
         }
     } catch (...) {
@@ -216,20 +217,32 @@ bool ReadTraceFile(unsigned char* image, const std::string& path, std::int32_t l
 ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder& outputFolder,
                                   const std::function<bool()>& cancelled, ConversionWorkspace* workspace) {
     try {
-        const std::string_view name = FileNameOf(trace.outputPath);
         // Header and samples made in one buffer, to go out in one write.
         std::string ownText;
         const std::string_view text =
             FormatAsciiTrace(trace.info, TraceSamples(trace.image.get(), trace.length, trace.dataOffset, trace.info),
                              workspace ? workspace->text : ownText);
+        const TraceOutputWriter write = [text](const LoadedTrace&, files::OutputFile& file) -> ConversionFailure {
+            if (const int error = file.Write(text.data(), text.size()); error != 0) return {Failure::NotWritten, error};
+            return {};
+        };
+        return WriteTraceOutput(trace, outputFolder, write, cancelled);
+    } catch (...) {
+        return {Failure::NoMemory, 0};
+    }
+}
 
+ConversionFailure WriteTraceOutput(const LoadedTrace& trace, const files::Folder& outputFolder,
+                                   const TraceOutputWriter& write, const std::function<bool()>& cancelled) {
+    try {
+        const std::string_view name = FileNameOf(trace.outputPath);
         const unsigned permissions = files::OutputPermissions(trace.permissions);
         for (const bool allowUnnamed : {true, false}) {
             files::OutputFile file;
             if (const int error = file.Create(outputFolder, name, permissions, allowUnnamed); error != 0)
                 return {Failure::NotCreated, error};
-            if (const int error = file.Write(text.data(), text.size()); error != 0)
-                return {Failure::NotWritten, error};
+            if (const ConversionFailure written = write(trace, file); written.failure != Failure::None)
+                return written;
             // The trace's time, as it was when it was opened: a trace
             // changed since then is newer than its .ASC, so -u takes it again.
             if (const int error = file.SetModified(trace.modified); error != 0) return {Failure::NotWritten, error};

@@ -85,6 +85,14 @@ struct OutputPlace {
     std::function<const files::Folder&()> open = {};
 };
 
+struct LoadedTrace;
+
+// Writes a loaded trace's output into the file being made, in a format
+// other than the .ASC (the library knows only that one): a failure value,
+// Failure::None when written. Called once more, with a named temporary,
+// when an unnamed file cannot be linked into the output folder.
+using TraceOutputWriter = std::function<ConversionFailure(const LoadedTrace& trace, files::OutputFile& file)>;
+
 // One trace to convert (or, for LoadTrace, to read and check).
 struct ConversionRequest {
     // The trace's path, as shown and read for the channel character and the
@@ -96,6 +104,8 @@ struct ConversionRequest {
     const files::Folder* folder = nullptr;
     OutputPlace output = {};
     TraceChecks checks = {};
+    // Empty: the .ASC text. The output's name (output.path) is the caller's.
+    TraceOutputWriter write = {};
     // Used, when given, in place of fresh buffers and folders.
     ConversionWorkspace* workspace = nullptr;
 };
@@ -157,6 +167,11 @@ LoadedTrace LoadTrace(const ConversionRequest& request);
 ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder& outputFolder,
                                   const std::function<bool()>& cancelled = {},
                                   ConversionWorkspace* workspace = nullptr);
+
+// The same with the output made by write: put in place as the .ASC is,
+// with the trace's time and the permissions of an output.
+ConversionFailure WriteTraceOutput(const LoadedTrace& trace, const files::Folder& outputFolder,
+                                   const TraceOutputWriter& write, const std::function<bool()>& cancelled = {});
 
 // The desktop program's entry: ConvertTrace of the trace at path, its
 // output beside it. On return path holds the output path once it was
