@@ -248,7 +248,8 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
     }
     const bool h5 = options.format == OutputFormat::H5;
     TraceInputList list = CollectTraceInputs(paths, options.recursive, h5 ? std::string() : options.outputDir,
-                                             options.parents, ExtensionOf(options.format));
+                                             options.parents,
+                                             h5 ? std::nullopt : std::optional(ExtensionOf(options.format)));
     if (options.toStdout) return ConvertOneToStdout(list, options, output);
 
     // No two inputs write one file (the later of a pair fails), so they run
@@ -257,6 +258,7 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
     const unsigned jobs = JobsWithinDescriptorLimit(options.jobs);
     const std::vector<std::string> groups = h5 ? AssignH5Groups(&list) : std::vector<std::string>();
     H5Output archive;
+    const std::string archivePath = h5 ? TidyPath(AbsolutePath(options.outputDir)) : std::string();  // as -v shows it
     if (const int error = h5 ? archive.Open(options.outputDir, jobs) : 0; error != 0) {
         std::fputs(ErrorLine(options.outputDir, "the HDF5 file cannot be made", error).c_str(), stderr);
         return kSomeFailed;
@@ -272,7 +274,7 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
                 const TraceInput& input = list.inputs[index];
                 const FolderUse use{input};
                 if (!FinishedAsNoted(input, index, report))
-                    AddToH5(input, index, groups[index], options.outputDir, options.checks, options.verbose, archive,
+                    AddToH5(input, index, groups[index], archivePath, options.checks, options.verbose, archive,
                             report);
             } else {
                 ConvertOne(list.inputs[index], index, options, report);

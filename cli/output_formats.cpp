@@ -50,8 +50,8 @@ std::string_view ExtensionOf(OutputFormat format) {
     switch (format) {
         case OutputFormat::Csv: return ".csv";
         case OutputFormat::Mat: return ".mat";
-        case OutputFormat::H5: return ".h5";
-        case OutputFormat::Asc: break;
+        case OutputFormat::Asc:
+        case OutputFormat::H5: break;
     }
     return {};
 }

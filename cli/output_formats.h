@@ -13,7 +13,7 @@ enum class OutputFormat { Asc, Csv, Mat, H5 };
 bool ParseOutputFormat(std::string_view name, OutputFormat* format);
 
 // The extension of a trace's output: empty for the .ASC (its own case
-// rule), else in lower case (".csv", ".mat").
+// rule), else in lower case (".csv", ".mat"; h5 has no output per trace).
 std::string_view ExtensionOf(OutputFormat format);
 
 // Why this build cannot write the format ("this build has no MAT-file

@@ -225,7 +225,8 @@ std::string FolderProblem(const std::string& path, int error) {
 }
 
 TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, bool recursive,
-                                  const std::string& outputDir, bool parents, std::string_view extension) {
+                                  const std::string& outputDir, bool parents,
+                                  std::optional<std::string_view> extension) {
     TraceInputList list;
     Collector c{recursive, outputDir, &list};
     const std::shared_ptr<TreeFolder> outputRoot =
@@ -268,7 +269,7 @@ TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, boo
         }
         list.inputs.push_back(std::move(input));
     }
-    MarkCollisions(&list, extension);
+    if (extension) MarkCollisions(&list, *extension);
     return list;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,10 +54,12 @@ struct TraceInputList {
 // path. Of inputs whose outputs are the same file (by OutputKeyOf: the same
 // name in the same folder), the first converts and each later one fails
 // naming it.
-// Outputs have the extension given (MakeOutputName; empty: the .ASC).
+// Outputs have the extension given (MakeOutputName; empty: the .ASC);
+// none: the traces have no output of their own (one archive holds them
+// all), so neither output paths nor collisions.
 TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, bool recursive,
                                   const std::string& outputDir, bool parents = false,
-                                  std::string_view extension = {});
+                                  std::optional<std::string_view> extension = std::string_view());
 
 // The names of path that --parents keeps below -o: a leading root ("/",
 // on Windows a drive and its colon) dropped, "." and the empty names of
