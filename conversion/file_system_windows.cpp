@@ -362,7 +362,9 @@ StandardDescriptors OpenClosedStandardDescriptors() {
 int StatPath(std::string_view path, FileStatus* status) {
     if (path.find('\0') != std::string_view::npos) return EINVAL;
     if (path.empty()) return ENOENT;
-    if (FileNameStart(path) < path.size()) return StatAt(OpenFolderOf(path), FileNameOf(path), true, status);
+    // A path naming a file by its name: its status as StatAt gives it,
+    // against the current folder (a Folder here holds a path).
+    if (!EndsFolderPart(path.back())) return StatAt(OpenFolder(""), path, true, status);
     // A drive or a path ending in a separator: a folder, or nothing.
     std::error_code error;
     const auto type = std::filesystem::status(PathOf(path), error).type();
