@@ -2,6 +2,7 @@
 // runs (names, -o, -r, --parents, collisions, permissions, times, -u, no
 // debris, error lines), and the options each format refuses. The values
 // themselves are read back by other programs in tests/formats.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
@@ -268,6 +269,49 @@ TEST(Dat2ascFormats, InterruptedH5RunLeavesNothing) {
     ASSERT_FALSE(finished.hung);
     EXPECT_EQ(fixture::HowEnded(finished.waitStatus), "signal " + std::to_string(SIGINT));
     EXPECT_EQ(fixture::Differences(before, fixture::Tree(work.path())), "");
+}
+
+// A file-size limit stands for a full disk: the output that does not fit
+// fails with its line, the old one stays, nothing else is left; an h5
+// archive that does not fit is not put in place at all.
+TEST(Dat2ascFormats, WriteThatDoesNotFitFailsAndLeavesNoOutput) {
+    struct Case {
+        const char* format;
+        std::vector<std::string> arguments;
+        std::string lastLine;
+    };
+    std::vector<Case> cases = {
+        {"csv", {"in"}, "dat2asc: in/TR2A.DAT: " + shown::Line(shown::kNotWritten) + " (File too large)\n"},
+    };
+    if (SupportsMat())
+        cases.push_back({"mat", {"in"}, "dat2asc: in/TR2A.DAT: " + shown::Line(shown::kNotWritten) +
+                                            " (Input/output error)\n"});
+    if (SupportsH5())
+        cases.push_back({"h5", {"-o", "in/run.h5", "in"},
+                         "dat2asc: in/run.h5: the HDF5 file cannot be written (Input/output error)\n"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const TempDir work;
+        Put(work / "in" / "TR1A.DAT", Trace(1));
+        Put(work / "in" / "TR2A.DAT", fixture::Trace(fixture::TraceHeader("VKT320", 8000), Bytes(8000, 0x55)));
+        if (std::string(c.format) != "h5") Put(work / "in" / ("TR2A." + std::string(c.format)), fixture::ToBytes("old"));
+        const fixture::TreeState before = fixture::Tree(work.path());
+        fixture::Dat2ascRun run;
+        run.workDir = work.path();
+        run.arguments = {"--format", c.format};
+        run.arguments.insert(run.arguments.end(), c.arguments.begin(), c.arguments.end());
+        run.inChild = [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        };
+        const fixture::Finished finished = fixture::RunDat2asc(run);
+        EXPECT_EQ(finished.status, 1);
+        EXPECT_TRUE(finished.err.ends_with(c.lastLine)) << finished.err;
+        fixture::TreeState after = fixture::Tree(work.path());
+        after.erase("in/TR1A." + std::string(c.format));  // small enough to fit
+        EXPECT_EQ(fixture::Differences(before, after), "");
+    }
 }
 
 TEST(Dat2ascFormats, UsageErrors) {
