@@ -56,11 +56,12 @@ struct Options {
     OutputFormat format = OutputFormat::Asc;
 };
 
+// -o as the parser checks it; what it may name depends on --format.
 std::string CheckOutputDir(std::string& dir) { return dir.empty() ? "the output folder name is empty" : ""; }
 
 // The output folder may be missing: it and any sub-folder are made when the
 // first trace that goes there has passed every check. The h5 file is no
-// folder: CheckH5Options checks its name.
+// folder: CheckFormatOptions checks its name.
 std::string CheckOutputFolder(const Options& options) {
     if (options.outputDir.empty() || options.format == OutputFormat::H5) return {};
     files::FileStatus status;
@@ -286,7 +287,9 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
     // An interrupted run leaves no h5 file.
     const int notKept = h5 ? archive.Close(!interruption::Requested()) : 0;
     report.Close();
-    if (notKept != 0) std::fputs(ErrorLine(options.outputDir, "the HDF5 file cannot be written", notKept).c_str(), stderr);
+    if (notKept != 0) {
+        std::fputs(ErrorLine(options.outputDir, "the HDF5 file cannot be written", notKept).c_str(), stderr);
+    }
     const bool written = OutputChecked(output);
     const int stoppedBy = interruption::EndConversions();
     if (stoppedBy != 0) {

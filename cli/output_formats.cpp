@@ -30,7 +30,8 @@ ConversionFailure WriteCsv(const LoadedTrace& trace, files::OutputFile& file) {
 ConversionFailure WriteMat(const LoadedTrace& trace, files::OutputFile& file) {
     const std::string path = file.DescriptorPath();
     const SampleSpan samples = SamplesOf(trace);
-    if (path.empty() || !WriteMatFile(path.c_str(), TraceFields(trace.info, {trace.dataOffset, samples.count}), samples))
+    if (path.empty() ||
+        !WriteMatFile(path.c_str(), TraceFields(trace.info, {trace.dataOffset, samples.count}), samples))
         return {Failure::NotWritten, EIO};
     return {};
 }

@@ -166,11 +166,11 @@ ConversionResult ConvertTrace(const ConversionRequest& request, const Conversion
         files::Folder ownOutput;
         const files::Folder* target =
             OutputFolder(request.output, inputFolder, request.workspace, &ownOutput, &result);
-        if (target != nullptr) {
-            result.failure = target->IsOpen()
-                                 ? request.write ? WriteTraceOutput(trace, *target, request.write, observer.Cancelled)
-                                                 : WriteAsciiTrace(trace, *target, observer.Cancelled, request.workspace)
-                                 : ConversionFailure{Failure::NotCreated, target->error()};
+        if (target != nullptr && !target->IsOpen()) {
+            result.failure = {Failure::NotCreated, target->error()};
+        } else if (target != nullptr) {
+            result.failure = request.write ? WriteTraceOutput(trace, *target, request.write, observer.Cancelled)
+                                           : WriteAsciiTrace(trace, *target, observer.Cancelled, request.workspace);
         }
     } catch (...) {
         // Only allocations can throw in here (or an observer's callback);

@@ -294,7 +294,8 @@ TEST(Dat2ascFormats, WriteThatDoesNotFitFailsAndLeavesNoOutput) {
         const TempDir work;
         Put(work / "in" / "TR1A.DAT", Trace(1));
         Put(work / "in" / "TR2A.DAT", fixture::Trace(fixture::TraceHeader("VKT320", 8000), Bytes(8000, 0x55)));
-        if (std::string(c.format) != "h5") Put(work / "in" / ("TR2A." + std::string(c.format)), fixture::ToBytes("old"));
+        if (std::string(c.format) != "h5")
+            Put(work / "in" / ("TR2A." + std::string(c.format)), fixture::ToBytes("old"));
         const fixture::TreeState before = fixture::Tree(work.path());
         fixture::Dat2ascRun run;
         run.workDir = work.path();
@@ -325,16 +326,20 @@ TEST(Dat2ascFormats, UsageErrors) {
         {{"--format", "csv", "-o", "in/TR1A.DAT", "in"}, "dat2asc: --output: in/TR1A.DAT is not a folder"},
     };
     if (SupportsMat()) {
-        cases.push_back({{"--format", "mat", "-c", "in/TR1A.DAT"}, "dat2asc: -c and --format mat cannot be used together"});
+        cases.push_back(
+            {{"--format", "mat", "-c", "in/TR1A.DAT"}, "dat2asc: -c and --format mat cannot be used together"});
     } else {
         cases.push_back({{"--format", "mat", "in"}, "dat2asc: this build has no MAT-file support"});
     }
     if (SupportsH5()) {
         cases.push_back({{"--format", "h5", "in"}, "dat2asc: --format h5 needs -o FILE.h5"});
         cases.push_back({{"--format", "h5", "-o", "in", "in"}, "dat2asc: --format h5 writes one file: in is a folder"});
-        cases.push_back({{"--format", "h5", "-o", "new/", "in"}, "dat2asc: --format h5 writes one file: new/ is a folder"});
-        cases.push_back({{"--format", "h5", "-o", "a.h5", "-u", "in"}, "dat2asc: --format h5 and -u cannot be used together"});
-        cases.push_back({{"--format", "h5", "-c", "in/TR1A.DAT"}, "dat2asc: -c and --format h5 cannot be used together"});
+        cases.push_back(
+            {{"--format", "h5", "-o", "new/", "in"}, "dat2asc: --format h5 writes one file: new/ is a folder"});
+        cases.push_back(
+            {{"--format", "h5", "-o", "a.h5", "-u", "in"}, "dat2asc: --format h5 and -u cannot be used together"});
+        cases.push_back(
+            {{"--format", "h5", "-c", "in/TR1A.DAT"}, "dat2asc: -c and --format h5 cannot be used together"});
     } else {
         cases.push_back({{"--format", "h5", "-o", "a.h5", "in"}, "dat2asc: this build has no HDF5 support"});
     }
