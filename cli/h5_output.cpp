@@ -89,7 +89,11 @@ struct H5Output::State {
             failed = failed || !AddH5Trace(&archive, item.group, TraceFields(t.info, {t.dataOffset, samples.count}),
                                            samples);
             item.trace.image.reset();
-            item.done(!failed);
+            try {
+                item.done(!failed);
+            } catch (...) {
+                // The line could not be made (no memory): the run goes on.
+            }
         }
     }
 };
