@@ -22,3 +22,7 @@ std::string ErrorLine(std::string_view path, std::string_view detail, int system
 // "dat2asc: PATH: 598 of 2000 samples: the file ends early\n", the warning
 // for a trace converted with fewer samples than its header gives.
 std::string EndsEarlyLine(std::string_view path, std::size_t sampleCount, std::int32_t waveLength);
+
+// "dat2asc: PATH: Caption: Text (reason)\n" for a failed conversion, or
+// without "Caption: " for a message that has none.
+std::string FailureLine(std::string_view path, const ConversionFailure& failure);

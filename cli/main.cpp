@@ -18,8 +18,10 @@
 #include "file_list.h"
 #include "diagnostics.h"
 #include "file_system.h"
+#include "h5_output.h"
 #include "info_mode.h"
 #include "interruption.h"
+#include "output_formats.h"
 #include "platform.h"
 #include "resource_limits.h"
 #include "standard_output.h"
@@ -50,14 +52,21 @@ struct Options {
     bool info = false;
     bool toStdout = false;
     TraceChecks checks;
+    std::string formatName;  // as given to --format; empty: not given
+    OutputFormat format = OutputFormat::Asc;
 };
 
+// -o as the parser checks it; what it may name depends on --format.
+std::string CheckOutputDir(std::string& dir) { return dir.empty() ? "the output folder name is empty" : ""; }
+
 // The output folder may be missing: it and any sub-folder are made when the
-// first trace that goes there has passed every check.
-std::string CheckOutputDir(std::string& dir) {
-    if (dir.empty()) return "the output folder name is empty";
+// first trace that goes there has passed every check. The h5 file is no
+// folder: CheckFormatOptions checks its name.
+std::string CheckOutputFolder(const Options& options) {
+    if (options.outputDir.empty() || options.format == OutputFormat::H5) return {};
     files::FileStatus status;
-    if (files::StatPath(dir, &status) == 0 && status.kind != files::EntryKind::Folder) return dir + " is not a folder";
+    if (files::StatPath(options.outputDir, &status) == 0 && status.kind != files::EntryKind::Folder)
+        return "--output: " + options.outputDir + " is not a folder";
     return {};
 }
 
@@ -75,8 +84,6 @@ bool FinishedAsNoted(const TraceInput& input, std::size_t index, BatchReport& re
                   {}, ErrorLine(input.given, input.note, input.systemError));
     return true;
 }
-
-std::string FailureLine(const std::string& given, const ConversionFailure& failure);
 
 // -u: a trace found by a scan is compared through the handle of its folder,
 // which its .ASC shares (without -o); any other by its paths. A mirror
@@ -132,7 +139,8 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
         thread_local ConversionWorkspace workspace;
         const std::string path = AbsolutePath(input.given);
         ConversionRequest request{
-            .path = path, .output = {.path = input.outputPath}, .checks = options.checks, .workspace = &workspace};
+            .path = path, .output = {.path = input.outputPath}, .checks = options.checks,
+            .write = WriterFor(options.format), .workspace = &workspace};
         if (input.outputFolder) {
             request.output.open = [&]() -> const files::Folder& {
                 const files::Folder& folder = input.outputFolder->Acquire();
@@ -163,16 +171,6 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
     report.Finish(index, outcome, std::move(out), std::move(err));
 }
 
-// "dat2asc: PATH: Caption: Text (reason)\n", or without "Caption: " for a
-// message that has none.
-std::string FailureLine(const std::string& given, const ConversionFailure& failure) {
-    const Message message = DetailedMessageOf(failure.failure);
-    std::string detail(message.caption);
-    if (!detail.empty()) detail.append(": ");
-    detail.append(message.text);
-    return ErrorLine(given, detail, failure.systemError);
-}
-
 void DescribeOne(const TraceInput& input, std::size_t index, const TraceChecks& checks, BatchReport& report) {
     const FolderUse use{input};
     if (input.kind == TraceInput::Kind::Failed) {
@@ -199,7 +197,7 @@ void DescribeOne(const TraceInput& input, std::size_t index, const TraceChecks& 
 }
 
 // -c: the one trace the inputs name, on the standard output.
-int ConvertOneToStdout(const TraceInputList& list, const TraceChecks& checks, StandardOutput& output) {
+int ConvertOneToStdout(const TraceInputList& list, const Options& options, StandardOutput& output) {
     const TraceInput* trace = nullptr;
     std::size_t traces = 0;
     bool failed = false;
@@ -216,7 +214,7 @@ int ConvertOneToStdout(const TraceInputList& list, const TraceChecks& checks, St
         std::fprintf(stderr, "dat2asc: -c converts exactly one trace, and %zu were given\n", traces);
         return kUsageError;
     }
-    const StdoutResult result = ConvertToStdout(*trace, checks, output);
+    const StdoutResult result = ConvertToStdout(*trace, options.checks, options.format, output);
     if (result.status == StdoutResult::Status::PipeClosed) return kSomeFailed;
     if (result.status == StdoutResult::Status::Failed) {
         std::fputs(FailureLine(trace->given, result.failure).c_str(), stderr);
@@ -249,13 +247,23 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
             return kUsageError;
         }
     }
-    const TraceInputList list = CollectTraceInputs(paths, options.recursive, options.outputDir, options.parents);
-    if (options.toStdout) return ConvertOneToStdout(list, options.checks, output);
+    const bool h5 = options.format == OutputFormat::H5;
+    TraceInputList list = CollectTraceInputs(paths, options.recursive, h5 ? std::string() : options.outputDir,
+                                             options.parents,
+                                             h5 ? std::nullopt : std::optional(ExtensionOf(options.format)));
+    if (options.toStdout) return ConvertOneToStdout(list, options, output);
 
     // No two inputs write one file (the later of a pair fails), so they run
     // in any order and leave what a serial run leaves.
     const bool onTerminal = !options.quiet && platform::StderrIsTerminal();
     const unsigned jobs = JobsWithinDescriptorLimit(options.jobs);
+    const std::vector<std::string> groups = h5 ? AssignH5Groups(&list) : std::vector<std::string>();
+    H5Output archive;
+    const std::string archivePath = h5 ? TidyPath(AbsolutePath(options.outputDir)) : std::string();  // as -v shows it
+    if (const int error = h5 ? archive.Open(options.outputDir, jobs) : 0; error != 0) {
+        std::fputs(ErrorLine(options.outputDir, "the HDF5 file cannot be made", error).c_str(), stderr);
+        return kSomeFailed;
+    }
     BatchReport report(list.inputs.size(), onTerminal, output, options.info);
     interruption::BeginConversions();
     RunInParallel(
@@ -263,6 +271,12 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
         [&](std::size_t index) {
             if (options.info) {
                 DescribeOne(list.inputs[index], index, options.checks, report);
+            } else if (h5) {
+                const TraceInput& input = list.inputs[index];
+                const FolderUse use{input};
+                if (!FinishedAsNoted(input, index, report))
+                    AddToH5(input, index, groups[index], archivePath, options.checks, options.verbose, archive,
+                            report);
             } else {
                 ConvertOne(list.inputs[index], index, options, report);
             }
@@ -270,7 +284,12 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
         // --info's lines are its product: it stops at the first that
         // cannot be written. -v's are not: the conversions go on.
         [&] { return interruption::Requested() || (options.info && output.error() != 0); });
+    // An interrupted run leaves no h5 file.
+    const int notKept = h5 ? archive.Close(!interruption::Requested()) : 0;
     report.Close();
+    if (notKept != 0) {
+        std::fputs(ErrorLine(options.outputDir, "the HDF5 file cannot be written", notKept).c_str(), stderr);
+    }
     const bool written = OutputChecked(output);
     const int stoppedBy = interruption::EndConversions();
     if (stoppedBy != 0) {
@@ -283,18 +302,39 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
         const std::string line = report.Summary();
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
-    return report.failed() == 0 && written ? kAllConverted : kSomeFailed;
+    return report.failed() == 0 && written && notKept == 0 ? kAllConverted : kSomeFailed;
+}
+
+// --format: what each format takes of the other options.
+std::string CheckFormatOptions(Options& options) {
+    if (options.formatName.empty()) return {};
+    if (options.info) return "--info and --format cannot be used together";
+    if (!ParseOutputFormat(options.formatName, &options.format)) return {};  // the parser refused it
+    if (const std::string_view missing = MissingSupport(options.format); !missing.empty()) return std::string(missing);
+    const bool binary = options.format == OutputFormat::Mat || options.format == OutputFormat::H5;
+    if (options.toStdout && binary) return "-c and --format " + options.formatName + " cannot be used together";
+    if (options.format != OutputFormat::H5) return {};
+    if (options.outputDir.empty()) return "--format h5 needs -o FILE.h5";
+    files::FileStatus status;
+    if (IsFolderSeparator(options.outputDir.back()) ||
+        (files::StatPath(options.outputDir, &status) == 0 && status.kind == files::EntryKind::Folder))
+        return "--format h5 writes one file: " + options.outputDir + " is a folder";
+    if (options.update) return "--format h5 and -u cannot be used together";
+    if (options.parents) return "--format h5 and --parents cannot be used together";
+    return {};
 }
 
 // What the parser cannot check: that there is something to convert, and
 // that the standard input is read as one list at most.
-std::string CheckInputOptions(const Options& options) {
+std::string CheckInputOptions(Options& options) {
     if (options.paths.empty() && options.fileLists.empty()) return "no FILE|FOLDER or --files-from given";
     if (std::count(options.fileLists.begin(), options.fileLists.end(), "-") > 1) {
         return "--files-from - given more than once: the standard input holds one list";
     }
+    if (std::string problem = CheckFormatOptions(options); !problem.empty()) return problem;
     // Beside the inputs, their folders are there already.
     if (options.parents && options.outputDir.empty()) return "--parents needs -o DIR";
+    if (std::string problem = CheckOutputFolder(options); !problem.empty()) return problem;
     // Both write no .ASC: -u has nothing to compare, -v nothing to name.
     // -c writes the standard output, so nothing else may.
     const char* mode = options.toStdout ? "-c" : options.info ? "--info" : nullptr;
@@ -391,6 +431,12 @@ int main(int argc, char** argv) {
     app.add_flag("--strict", options.checks.strict,
                  "Fail a trace whose file ends early, with \"The file ends before the last sample its header "
                  "gives\", instead of converting the samples it holds");
+    app.add_option("--format", options.formatName,
+                   "Write each trace as asc (the default: the .ASC), csv (comment lines with the header, then "
+                   "time_s,level rows), mat (a MAT-file with samples and header) or h5 (one HDF5 file for the "
+                   "whole run, -o FILE.h5, a group per trace)")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember({"asc", "csv", "mat", "h5"}));
     app.set_version_flag("--version", std::string("dat2asc ") + DAT2ASC_VERSION);
 
     // Each line carries the program's name, as every other line does.

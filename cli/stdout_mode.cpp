@@ -9,7 +9,8 @@
 #include "diagnostics.h"
 #include "platform.h"
 
-StdoutResult ConvertToStdout(const TraceInput& input, const TraceChecks& checks, StandardOutput& output) {
+StdoutResult ConvertToStdout(const TraceInput& input, const TraceChecks& checks, OutputFormat format,
+                             StandardOutput& output) {
     StdoutResult result;
     const std::string path = AbsolutePath(input.given);
     const LoadedTrace trace = LoadTrace({.path = path, .checks = checks});
@@ -20,8 +21,18 @@ StdoutResult ConvertToStdout(const TraceInput& input, const TraceChecks& checks,
     }
     if (trace.endsEarly()) result.warning = EndsEarlyLine(input.given, trace.sampleCount, trace.info.lWaveLength);
     std::string buffer;
-    const std::string_view text =
-        FormatAsciiTrace(trace.info, TraceSamples(trace.image.get(), trace.length, trace.dataOffset, trace.info), buffer);
+    std::string_view text = buffer;
+    if (format == OutputFormat::Csv) {
+        if (!CsvText(trace, &buffer)) {
+            result.status = StdoutResult::Status::Failed;
+            result.failure = {Failure::NoMemory, 0};
+            return result;
+        }
+        text = buffer;
+    } else {
+        text = FormatAsciiTrace(trace.info, TraceSamples(trace.image.get(), trace.length, trace.dataOffset, trace.info),
+                                buffer);
+    }
 
     platform::UseBinaryStdout();
     if (output.Write(text)) return result;

@@ -7,6 +7,7 @@
 
 #include "conversion_job.h"
 #include "messages.h"
+#include "output_formats.h"
 #include "standard_output.h"
 #include "trace_inputs.h"
 
@@ -20,5 +21,7 @@ struct StdoutResult {
     std::string warning;  // the line of a trace that ends early, else empty
 };
 
-// A failed write, a closed standard output included, is a failed conversion.
-StdoutResult ConvertToStdout(const TraceInput& input, const TraceChecks& checks, StandardOutput& output);
+// A failed write, a closed standard output included, is a failed
+// conversion. format: the .ASC or the CSV text.
+StdoutResult ConvertToStdout(const TraceInput& input, const TraceChecks& checks, OutputFormat format,
+                             StandardOutput& output);

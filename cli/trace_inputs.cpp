@@ -22,6 +22,7 @@ struct Collector {
     bool recursive;
     std::string outputDir;  // as given
     TraceInputList* list;
+    std::size_t rootLength = 0;  // of the folder argument being scanned, with its separator
     std::size_t found = 0;  // traces and failures in the argument being scanned
     std::size_t notEntered = 0;  // sub-folders that -r would have entered, in that argument
 };
@@ -90,6 +91,7 @@ void ScanFolder(Collector& c, const std::shared_ptr<TreeFolder>& folder,
         TraceInput input;
         input.given.reserve(prefix.size() + entry->name.size());
         input.given.append(prefix).append(entry->name);
+        input.foundBelow = c.rootLength;
         input.folder = folder;
         if (mirror) input.outputFolder = mirror;
         inputs.push_back(std::move(input));
@@ -122,19 +124,10 @@ public:
     // could lead out of the -o folder.
     std::shared_ptr<TreeFolder> Below(std::string_view folderPath) {
         if (last_ && folderPath == lastPath_) return last_;
+        std::vector<std::string_view> names;
+        if (!KeptNames(folderPath, &names)) return nullptr;
         std::shared_ptr<TreeFolder> mirror = root_;
-        std::size_t begin = 0;
-        for (std::size_t end = 0; end <= folderPath.size(); ++end) {
-            if (end < folderPath.size() && !IsFolderSeparator(folderPath[end])) continue;
-            const std::string_view name = folderPath.substr(begin, end - begin);
-            // A root ("/", or on Windows a drive and its colon) is dropped,
-            // and so are "." and the empty names of doubled separators.
-            const bool drive = begin == 0 && end < folderPath.size() && folderPath[end] == ':';
-            begin = end + 1;
-            if (name == "..") return nullptr;
-            if (drive || name.empty() || name == ".") continue;
-            mirror = TreeFolder::Child(mirror, std::string(name));
-        }
+        for (const std::string_view name : names) mirror = TreeFolder::Child(mirror, std::string(name));
         lastPath_ = folderPath;
         last_ = mirror;
         return mirror;
@@ -154,10 +147,12 @@ constexpr const char* kParentsRefused = "--parents takes no \"..\" in a path";
 // folder's key is asked for once for each run of them.
 class OutputKeys {
 public:
+    explicit OutputKeys(std::string_view extension) : extension_(extension) {}
+
     std::string Of(const TraceInput& input) {
         if (input.folder && input.folder.get() == folder_ && input.outputFolder.get() == outputFolder_) {
             std::string name(FileNameOf(input.given));
-            if (!MakeAsciiName(name)) return {};
+            if (!MakeOutputName(name, extension_)) return {};
             return OutputKeyIn(folderKey_, name);
         }
         const std::string& output = input.outputPath;
@@ -175,6 +170,7 @@ public:
     }
 
 private:
+    std::string_view extension_;
     bool known_ = false;
     std::string folderPath_;
     std::string folderKey_;
@@ -183,14 +179,14 @@ private:
 };
 
 // Later inputs writing the output of an earlier one fail, naming it.
-void MarkCollisions(TraceInputList* list) {
+void MarkCollisions(TraceInputList* list, std::string_view extension) {
     std::unordered_map<std::string, std::size_t> firstWriter;
     firstWriter.reserve(list->inputs.size());
-    OutputKeys outputs;
+    OutputKeys outputs(extension);
     for (std::size_t i = 0; i < list->inputs.size(); ++i) {
         TraceInput& input = list->inputs[i];
         if (input.kind != TraceInput::Kind::Trace) continue;
-        input.outputPath = AsciiPathFor(AbsolutePath(input.given), AbsolutePath(OutputDirOf(input)));
+        input.outputPath = OutputPathWith(AbsolutePath(input.given), AbsolutePath(OutputDirOf(input)), extension);
         std::string key = outputs.Of(input);
         if (key.empty()) continue;
         const auto [first, isNew] = firstWriter.try_emplace(std::move(key), i);
@@ -198,7 +194,7 @@ void MarkCollisions(TraceInputList* list) {
         const TraceInput& earlier = list->inputs[first->second];
         input.kind = TraceInput::Kind::Failed;
         input.note = "same output as " + ShellEscaped(earlier.given) + ": " +
-                     ShellEscaped(AsciiPathFor(earlier.given, OutputDirOf(earlier)));
+                     ShellEscaped(OutputPathWith(earlier.given, OutputDirOf(earlier), extension));
         input.outputPath.clear();
         ReleaseFolders(input);
         input.folder.reset();
@@ -229,7 +225,8 @@ std::string FolderProblem(const std::string& path, int error) {
 }
 
 TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, bool recursive,
-                                  const std::string& outputDir, bool parents) {
+                                  const std::string& outputDir, bool parents,
+                                  std::optional<std::string_view> extension) {
     TraceInputList list;
     Collector c{recursive, outputDir, &list};
     const std::shared_ptr<TreeFolder> outputRoot =
@@ -256,6 +253,7 @@ TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, boo
         if (isFolder) {
             c.found = 0;
             c.notEntered = 0;
+            c.rootLength = argument.size() + (IsFolderSeparator(argument.back()) ? 0 : 1);
             ScanFolder(c, TreeFolder::Root(argument, TreeFolder::Role::Scanned), mirror);
             // Nothing to do is no failure, but worth a word: the user may
             // have named the wrong folder, or meant its sub-folders.
@@ -271,8 +269,25 @@ TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, boo
         }
         list.inputs.push_back(std::move(input));
     }
-    MarkCollisions(&list);
+    if (extension) MarkCollisions(&list, *extension);
     return list;
+}
+
+bool KeptNames(std::string_view path, std::vector<std::string_view>* names) {
+    names->clear();
+    std::size_t begin = 0;
+    for (std::size_t end = 0; end <= path.size(); ++end) {
+        if (end < path.size() && !IsFolderSeparator(path[end])) continue;
+        const std::string_view name = path.substr(begin, end - begin);
+        // A root ("/", or on Windows a drive and its colon) is dropped,
+        // and so are "." and the empty names of doubled separators.
+        const bool drive = begin == 0 && end < path.size() && path[end] == ':';
+        begin = end + 1;
+        if (name == "..") return false;
+        if (drive || name.empty() || name == ".") continue;
+        names->push_back(name);
+    }
+    return true;
 }
 
 std::string OutputPathOf(const TraceInput& input) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ struct TraceInput {
     };
     Kind kind = Kind::Trace;
     std::string given;  // as typed, or the folder argument joined with the path found below it
+    // Found by a folder scan: where in given the path below the folder
+    // argument starts; 0 for a trace named as typed.
+    std::size_t foundBelow = 0;
     // Of a Trace: where its .ASC goes, worked out once for the job, -v, -u
     // and --info: as AsciiPathFor gives it for the absolute paths of the
     // input and its output folder; empty when the name is refused.
@@ -50,8 +54,17 @@ struct TraceInputList {
 // path. Of inputs whose outputs are the same file (by OutputKeyOf: the same
 // name in the same folder), the first converts and each later one fails
 // naming it.
+// Outputs have the extension given (MakeOutputName; empty: the .ASC);
+// none: the traces have no output of their own (one archive holds them
+// all), so neither output paths nor collisions.
 TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, bool recursive,
-                                  const std::string& outputDir, bool parents = false);
+                                  const std::string& outputDir, bool parents = false,
+                                  std::optional<std::string_view> extension = std::string_view());
+
+// The names of path that --parents keeps below -o: a leading root ("/",
+// on Windows a drive and its colon) dropped, "." and the empty names of
+// doubled separators skipped; false when one is "..", which could lead out.
+bool KeptNames(std::string_view path, std::vector<std::string_view>* names);
 
 // The path handed to the conversion: absolute, so that the channel digit is
 // read from the file's own name, and lexical (no links resolved). Empty

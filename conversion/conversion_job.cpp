@@ -145,46 +145,6 @@ const files::Folder* OutputFolder(const OutputPlace& output, const files::Folder
     return &OpenedFolder(output.dir, workspace ? &workspace->output : nullptr, own);
 }
 
-// Writes bytes as the output of a loaded trace into outputFolder, under
-// the file name of trace.outputPath, with the trace's permissions and time.
-ConversionFailure WriteOutput(const LoadedTrace& trace, const files::Folder& outputFolder, std::string_view text,
-                              const std::function<bool()>& cancelled) {
-    try {
-        const std::string_view name = FileNameOf(trace.outputPath);
-        const unsigned permissions = files::OutputPermissions(trace.permissions);
-        for (const bool allowUnnamed : {true, false}) {
-            files::OutputFile file;
-            if (const int error = file.Create(outputFolder, name, permissions, allowUnnamed); error != 0)
-                return {Failure::NotCreated, error};
-            if (const int error = file.Write(text.data(), text.size()); error != 0)
-                return {Failure::NotWritten, error};
-            // The trace's time, as it was when it was opened: a trace
-            // changed since then is newer than its .ASC, so -u takes it again.
-            if (const int error = file.SetModified(trace.modified); error != 0) return {Failure::NotWritten, error};
-            if (Cancelled(cancelled)) return {Failure::Cancelled, 0};
-            const bool unnamed = file.unnamed();
-            // A new output is linked to its name first; the old entry is
-            // judged only when there is one. (Looking a new name up first
-            // would wait for the folder's lock once more, behind the
-            // other workers' links into the same folder.) A named
-            // temporary is renamed, which replaces: it is judged first.
-            int error = unnamed ? file.Commit(false, true) : EEXIST;
-            if (error == EEXIST) {
-                bool exists = false;
-                if (const int refused = files::CheckReplaceable(outputFolder, name, &exists); refused != 0)
-                    return {Failure::NotCreated, refused};
-                error = file.Commit(exists || unnamed);
-            }
-            if (error == EXDEV && unnamed) continue;  // not linkable here: once more, named
-            if (error != 0) return {Failure::NotWritten, error};
-            return {};
-        }
-        return {Failure::NotWritten, EXDEV};
-    } catch (...) {
-        return {Failure::NoMemory, 0};
-    }
-}
-
 }  // namespace
 
 ConversionResult ConvertTrace(const ConversionRequest& request, const ConversionObserver& observer) {
@@ -206,18 +166,11 @@ ConversionResult ConvertTrace(const ConversionRequest& request, const Conversion
         files::Folder ownOutput;
         const files::Folder* target =
             OutputFolder(request.output, inputFolder, request.workspace, &ownOutput, &result);
-        if (target != nullptr) {
-            if (!target->IsOpen()) {
-                result.failure = {Failure::NotCreated, target->error()};
-            } else if (request.output.content) {
-                std::string ownBytes;
-                std::string& bytes = request.workspace ? request.workspace->text : ownBytes;
-                bytes.clear();
-                result.failure = request.output.content(trace, bytes);
-                if (result.ok()) result.failure = WriteOutput(trace, *target, bytes, observer.Cancelled);
-            } else {
-                result.failure = WriteAsciiTrace(trace, *target, observer.Cancelled, request.workspace);
-            }
+        if (target != nullptr && !target->IsOpen()) {
+            result.failure = {Failure::NotCreated, target->error()};
+        } else if (target != nullptr) {
+            result.failure = request.write ? WriteTraceOutput(trace, *target, request.write, observer.Cancelled)
+                                           : WriteAsciiTrace(trace, *target, observer.Cancelled, request.workspace);
         }
     } catch (...) {
         // Only allocations can throw in here (or an observer's callback);
@@ -269,7 +222,49 @@ ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder&
         const std::string_view text =
             FormatAsciiTrace(trace.info, TraceSamples(trace.image.get(), trace.length, trace.dataOffset, trace.info),
                              workspace ? workspace->text : ownText);
-        return WriteOutput(trace, outputFolder, text, cancelled);
+        const TraceOutputWriter write = [text](const LoadedTrace&, files::OutputFile& file) -> ConversionFailure {
+            if (const int error = file.Write(text.data(), text.size()); error != 0) return {Failure::NotWritten, error};
+            return {};
+        };
+        return WriteTraceOutput(trace, outputFolder, write, cancelled);
+    } catch (...) {
+        return {Failure::NoMemory, 0};
+    }
+}
+
+ConversionFailure WriteTraceOutput(const LoadedTrace& trace, const files::Folder& outputFolder,
+                                   const TraceOutputWriter& write, const std::function<bool()>& cancelled) {
+    try {
+        const std::string_view name = FileNameOf(trace.outputPath);
+        const unsigned permissions = files::OutputPermissions(trace.permissions);
+        for (const bool allowUnnamed : {true, false}) {
+            files::OutputFile file;
+            if (const int error = file.Create(outputFolder, name, permissions, allowUnnamed); error != 0)
+                return {Failure::NotCreated, error};
+            if (const ConversionFailure written = write(trace, file); written.failure != Failure::None)
+                return written;
+            // The trace's time, as it was when it was opened: a trace
+            // changed since then is newer than its .ASC, so -u takes it again.
+            if (const int error = file.SetModified(trace.modified); error != 0) return {Failure::NotWritten, error};
+            if (Cancelled(cancelled)) return {Failure::Cancelled, 0};
+            const bool unnamed = file.unnamed();
+            // A new output is linked to its name first; the old entry is
+            // judged only when there is one. (Looking a new name up first
+            // would wait for the folder's lock once more, behind the
+            // other workers' links into the same folder.) A named
+            // temporary is renamed, which replaces: it is judged first.
+            int error = unnamed ? file.Commit(false, true) : EEXIST;
+            if (error == EEXIST) {
+                bool exists = false;
+                if (const int refused = files::CheckReplaceable(outputFolder, name, &exists); refused != 0)
+                    return {Failure::NotCreated, refused};
+                error = file.Commit(exists || unnamed);
+            }
+            if (error == EXDEV && unnamed) continue;  // not linkable here: once more, named
+            if (error != 0) return {Failure::NotWritten, error};
+            return {};
+        }
+        return {Failure::NotWritten, EXDEV};
     } catch (...) {
         return {Failure::NoMemory, 0};
     }

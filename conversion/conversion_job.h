@@ -85,12 +85,15 @@ struct OutputPlace {
     // input's folder used. A folder that is not open fails the conversion
     // with "Unable to open a new file" and the folder's error.
     std::function<const files::Folder&()> open = {};
-    // The output's bytes, for a format other than the .ASC: made from the
-    // loaded trace into bytes (empty on the call) once every check has
-    // passed; a failure it returns fails the conversion. Empty: the .ASC
-    // text. path then names the output (the .ASC's name does not fit).
-    std::function<ConversionFailure(const LoadedTrace& trace, std::string& bytes)> content = {};
 };
+
+struct LoadedTrace;
+
+// Writes a loaded trace's output into the file being made, in a format
+// other than the .ASC (the library knows only that one): a failure value,
+// Failure::None when written. Called once more, with a named temporary,
+// when an unnamed file cannot be linked into the output folder.
+using TraceOutputWriter = std::function<ConversionFailure(const LoadedTrace& trace, files::OutputFile& file)>;
 
 // One trace to convert (or, for LoadTrace, to read and check).
 struct ConversionRequest {
@@ -103,6 +106,8 @@ struct ConversionRequest {
     const files::Folder* folder = nullptr;
     OutputPlace output = {};
     TraceChecks checks = {};
+    // Empty: the .ASC text. The output's name (output.path) is the caller's.
+    TraceOutputWriter write = {};
     // Used, when given, in place of fresh buffers and folders.
     ConversionWorkspace* workspace = nullptr;
 };
@@ -164,6 +169,11 @@ LoadedTrace LoadTrace(const ConversionRequest& request);
 ConversionFailure WriteAsciiTrace(const LoadedTrace& trace, const files::Folder& outputFolder,
                                   const std::function<bool()>& cancelled = {},
                                   ConversionWorkspace* workspace = nullptr);
+
+// The same with the output made by write: put in place as the .ASC is,
+// with the trace's time and the permissions of an output.
+ConversionFailure WriteTraceOutput(const LoadedTrace& trace, const files::Folder& outputFolder,
+                                   const TraceOutputWriter& write, const std::function<bool()>& cancelled = {});
 
 // The desktop program's entry: ConvertTrace of the trace at path, its
 // output beside it. On return path holds the output path once it was

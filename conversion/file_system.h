@@ -197,6 +197,12 @@ public:
 
     bool unnamed() const { return unnamed_; }
 
+    // A path that opens the file being written, for a library that opens
+    // files only by name (libmatio, HDF5): /proc/self/fd/N of its
+    // descriptor on Linux, which walks no folder and so follows no link
+    // there and fits any length limit; empty where there is none (Windows).
+    std::string DescriptorPath() const;
+
 private:
     const Folder* folder_ = nullptr;
     std::string target_;

@@ -302,6 +302,11 @@ int CheckReplaceable(const Folder& folder, std::string_view name, bool* exists) 
     return faccessat(folder.descriptor(), target.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
+std::string OutputFile::DescriptorPath() const {
+    if (descriptor_ < 0) return {};
+    return "/proc/self/fd/" + std::to_string(descriptor_);
+}
+
 int OutputFile::Write(const char* data, std::size_t size) {
     if (descriptor_ < 0) return EBADF;
     return WriteAll(descriptor_, data, size);

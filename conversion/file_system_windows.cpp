@@ -288,6 +288,8 @@ int CheckReplaceable(const Folder& folder, std::string_view name, bool* exists) 
     return 0;
 }
 
+std::string OutputFile::DescriptorPath() const { return {}; }
+
 int OutputFile::Write(const char* data, std::size_t size) {
     if (descriptor_ < 0) return EBADF;
     while (size > 0) {

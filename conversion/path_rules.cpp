@@ -67,9 +67,20 @@ bool MakeAsciiName(std::string& path) {
     return true;
 }
 
+bool MakeOutputName(std::string& path, std::string_view extension) {
+    if (extension.empty()) return MakeAsciiName(path);
+    if (!HasTraceExtension(path)) return false;
+    path.replace(path.size() - kTraceExtension.size(), kTraceExtension.size(), extension);
+    return true;
+}
+
 std::string AsciiPathFor(std::string_view input, std::string_view outputDir) {
+    return OutputPathWith(input, outputDir, {});
+}
+
+std::string OutputPathWith(std::string_view input, std::string_view outputDir, std::string_view extension) {
     std::string path(input);
-    if (!MakeAsciiName(path)) return {};
+    if (!MakeOutputName(path, extension)) return {};
     if (outputDir.empty()) return path;
     return JoinPath(outputDir, FileNameOf(path));
 }

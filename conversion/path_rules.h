@@ -73,10 +73,18 @@ bool HasTraceExtension(std::string_view path);
 // the file name does not end in ".DAT" ("TR5A.DAT.bak", "TR2A.DATA").
 bool MakeAsciiName(std::string& path);
 
+// The same for another output format: the ".DAT" replaced by extension as
+// it is written (".csv" for "TR1A.DAT" and "tr1a.dat" alike); an empty
+// extension is the .ASC rule above.
+bool MakeOutputName(std::string& path, std::string_view extension);
+
 // The output path of input as the job derives it and shows it: the .ASC
 // name beside the input, or, when outputDir is not empty, under the same
 // file name in outputDir (JoinPath). Empty when the name is refused.
 std::string AsciiPathFor(std::string_view input, std::string_view outputDir = {});
+
+// The same with MakeOutputName's extension.
+std::string OutputPathWith(std::string_view input, std::string_view outputDir, std::string_view extension);
 
 // A path as the system resolves it, written without "." and empty
 // components. A ".." stays on POSIX systems: the component before it may

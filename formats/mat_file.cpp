@@ -1,7 +1,6 @@
 #include "mat_file.h"
 
 #include <matio.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,28 +90,4 @@ bool WriteMatFile(const char* path, const TraceFieldList& fields, const SampleSp
     const bool written = Mat_VarWrite(mat, samplesVar.get(), MAT_COMPRESSION_NONE) == 0 &&
                          Mat_VarWrite(mat, headerVar.get(), MAT_COMPRESSION_NONE) == 0;
     return Mat_Close(mat) == 0 && written && ReadsBack(path, *samplesVar);
-}
-
-int MatFileBytes(const TraceFieldList& fields, const SampleSpan& samples, std::string* bytes) {
-    const int descriptor = memfd_create("corvane-trace.mat", MFD_CLOEXEC);
-    if (descriptor < 0) return errno;
-    struct Closer {
-        int descriptor;
-        ~Closer() { close(descriptor); }
-    } closer{descriptor};
-    const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
-    if (!WriteMatFile(path.c_str(), fields, samples)) return -1;
-    struct stat status {};
-    if (fstat(descriptor, &status) != 0) return errno;
-    const std::size_t start = bytes->size();
-    bytes->resize(start + static_cast<std::size_t>(status.st_size));
-    std::size_t got = 0;
-    while (got < static_cast<std::size_t>(status.st_size)) {
-        const ssize_t n = pread(descriptor, bytes->data() + start + got, static_cast<std::size_t>(status.st_size) - got,
-                                static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;
-        got += static_cast<std::size_t>(n);
-    }
-    return 0;
 }

@@ -13,9 +13,3 @@
 // /proc/self/fd/N path of a descriptor it opened). False when a call fails
 // or the file does not read back whole (libmatio reports no failed write).
 bool WriteMatFile(const char* path, const TraceFieldList& fields, const SampleSpan& samples);
-
-// The bytes WriteMatFile writes, made in an unnamed file in memory
-// (memfd_create) and appended to bytes, for a caller that puts them in
-// place itself (ConvertTrace's OutputPlace::content). 0, or the error of
-// the memory file, or -1 when WriteMatFile failed.
-int MatFileBytes(const TraceFieldList& fields, const SampleSpan& samples, std::string* bytes);

@@ -18,13 +18,10 @@
 #include "ascii_writer.h"
 #include "conversion_job.h"
 #include "messages.h"
+#include "output_formats.h"
 #include "path_rules.h"
 #include "trace_csv.h"
-#include "trace_fields.h"
 #include "trace_header.h"
-#ifdef CORVANE_HAVE_MATIO
-#include "mat_file.h"
-#endif
 
 namespace py = pybind11;
 
@@ -167,43 +164,20 @@ py::object SampleTimes(Trace& trace) {
 
 // The file of a format other than the .ASC: its bytes made from the loaded
 // trace by the formats library.
-using ContentMaker = std::function<ConversionFailure(const LoadedTrace& trace, std::string& bytes)>;
-
-TraceFieldList FieldsOf(const LoadedTrace& trace) {
-    return TraceFields(trace.info, {.dataOffset = trace.dataOffset, .sampleCount = trace.sampleCount});
+// What convert() writes for a format, as dat2asc --format does (h5, an
+// archive of a whole run, is dat2asc's only). Raises ValueError for a
+// format it does not write.
+::OutputFormat FormatNamed(const std::string& name) {
+    ::OutputFormat format = ::OutputFormat::Asc;
+    if (!ParseOutputFormat(name, &format) || format == ::OutputFormat::H5)
+        throw py::value_error("unknown format '" + name + "': asc, csv or mat");
+    if (const std::string_view missing = MissingSupport(format); !missing.empty())
+        throw py::value_error(std::string(missing));
+    return format;
 }
 
-SampleSpan SamplesOf(const LoadedTrace& trace) {
-    return TraceSamples(trace.image.get(), trace.length, trace.dataOffset, trace.info);
-}
-
-// What convert() writes for a format: the extension, in lower case, that
-// takes the place of the .ASC's, and how the bytes are made (empty: the
-// .ASC). Raises ValueError for a format it does not write.
-std::pair<std::string_view, ContentMaker> OutputFormat(const std::string& format) {
-    if (format == "asc") return {{}, {}};
-    if (format == "csv") {
-        return {"csv", [](const LoadedTrace& trace, std::string& bytes) -> ConversionFailure {
-                    if (!AppendCsvTrace(bytes, FieldsOf(trace), SamplesOf(trace))) return {Failure::NoMemory, 0};
-                    return {};
-                }};
-    }
-    if (format == "mat") {
-#ifdef CORVANE_HAVE_MATIO
-        return {"mat", [](const LoadedTrace& trace, std::string& bytes) -> ConversionFailure {
-                    const int error = MatFileBytes(FieldsOf(trace), SamplesOf(trace), &bytes);
-                    if (error != 0) return {Failure::NotWritten, error > 0 ? error : 0};
-                    return {};
-                }};
-#else
-        throw py::value_error("this build has no MAT-file support");
-#endif
-    }
-    throw py::value_error("unknown format '" + format + "': asc, csv or mat");
-}
-
-py::str Convert(const py::object& path, const py::object& outputDir, const std::string& format, bool strict) {
-    const auto [extension, content] = OutputFormat(format);
+py::str Convert(const py::object& path, const py::object& outputDir, const std::string& formatName, bool strict) {
+    const ::OutputFormat format = FormatNamed(formatName);
     const py::object given = FsPath(path);
     const std::string source = FsEncode(given);
     const std::string folder = outputDir.is_none() ? std::string() : FsEncode(outputDir);
@@ -212,16 +186,13 @@ py::str Convert(const py::object& path, const py::object& outputDir, const std::
         py::gil_scoped_release released;
         // Named as the .ASC is, with the format's extension; a name refused
         // stays empty, and the conversion fails it in its turn.
-        std::string output;
-        if (!extension.empty()) {
-            output = AsciiPathFor(source, folder);
-            if (!output.empty()) output.replace(output.size() - extension.size(), extension.size(), extension);
-        }
+        const std::string output = OutputPathWith(source, folder, ExtensionOf(format));
         // As dat2asc does with -o: the folder is made once the trace has
         // passed every check.
         result = ConvertTrace({.path = source,
-                               .output = {.dir = folder, .path = output, .make = !folder.empty(), .content = content},
-                               .checks = TraceChecks{strict}},
+                               .output = {.dir = folder, .path = output, .make = !folder.empty()},
+                               .checks = TraceChecks{strict},
+                               .write = WriterFor(format)},
                               {});
     }
     if (result.folderNotMade != 0) {

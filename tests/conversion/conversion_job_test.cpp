@@ -227,9 +227,11 @@ TEST(ConvertTrace, WritesTheBytesOfAnotherFormat) {
     fixture::WriteFile(dir / "TR2A.txt", fixture::ToBytes("old"));
     int made = 0;
     ConversionFailure failure;
-    const auto content = [&](const LoadedTrace& trace, std::string& bytes) {
+    const TraceOutputWriter write = [&](const LoadedTrace& trace, files::OutputFile& file) {
         ++made;
-        bytes += std::to_string(trace.sampleCount) + " samples";
+        const std::string bytes = std::to_string(trace.sampleCount) + " samples";
+        if (const int error = file.Write(bytes.data(), bytes.size()); error != 0)
+            return ConversionFailure{Failure::NotWritten, error};
         return failure;
     };
     const auto convert = [&](const char* name, const char* output, ConversionWorkspace* workspace = nullptr) {
@@ -237,7 +239,7 @@ TEST(ConvertTrace, WritesTheBytesOfAnotherFormat) {
         const std::string path = (dir / name).string();
         const std::string outputPath = (dir / output).string();
         const ConversionResult result = ConvertTrace(
-            {.path = path, .output = {.path = outputPath, .content = content}, .workspace = workspace},
+            {.path = path, .output = {.path = outputPath}, .write = write, .workspace = workspace},
             recorder.observer());
         return std::pair{result, recorder.errors()};
     };
@@ -246,7 +248,6 @@ TEST(ConvertTrace, WritesTheBytesOfAnotherFormat) {
     EXPECT_EQ(made, 0);
 
     ConversionWorkspace workspace;
-    workspace.text = "left from the trace before";
     const auto [written, errors] = convert("TR2A.DAT", "TR2A.txt", &workspace);
     ASSERT_TRUE(written.ok());
     EXPECT_EQ(written.outputPath, (dir / "TR2A.txt").string());

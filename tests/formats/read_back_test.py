@@ -1,10 +1,9 @@
 """Writes the examples and traces with non-finite values and no samples in
-the formats beside the .ASC (with write-formats, through an unnamed file's
-/proc/self/fd/N path), reads them back with other programs and checks every
-value against the trace's .ASC and, given the module's path, exactly against
-the Python module corvane_trace.
+the formats beside the .ASC (dat2asc --format), reads them back with other
+programs and checks every value against the trace's .ASC and, given the
+module's path, exactly against the Python module corvane_trace.
 
-  read_back_test.py csv|h5|octave WRITE_FORMATS DAT2ASC MAKE_TRACE EXAMPLES
+  read_back_test.py csv|h5|octave DAT2ASC MAKE_TRACE EXAMPLES
                     [--module-path DIR] [--octave OCTAVE_CLI]
 """
 
@@ -131,8 +130,9 @@ def check_time(where, values, first_column, times):
     assert first_column == "time_s" and len(times) == n and not wrong, f"{where}: {first_column} {wrong[:3]}"
 
 
-def write(args, format, output, *inputs):
-    subprocess.run([args.write_formats, format, str(output), *map(str, inputs)], check=True)
+def write(args, format, folder, *options):
+    """dat2asc --format of every trace below folder (-r)."""
+    subprocess.run([args.dat2asc, "-q", "-r", "--format", format, *options, str(folder)], check=True)
 
 
 def csv_comments(path):
@@ -146,9 +146,9 @@ def csv_comments(path):
 
 def test_csv(traces, folder, args):
     import pandas as pd
+    write(args, "csv", folder)
     for trace in traces:
-        out = folder / (trace.name + ".csv")
-        write(args, "csv", out, trace.dat)
+        out = trace.dat.with_suffix(".csv")
         assert b"\n" not in out.read_bytes().replace(b"\r\n", b""), f"{out}: a line not ended by CR LF"
         values = csv_comments(out)
         check_values(f"{out.name} comments", trace, values, shortest=True)
@@ -161,10 +161,7 @@ def test_csv(traces, folder, args):
 def test_h5(traces, folder, args):
     import h5py
     out = folder / "run.h5"
-    groups = []
-    for trace in traces:
-        groups += [trace.name, trace.dat]
-    write(args, "h5", out, *groups)
+    write(args, "h5", folder, "-o", str(out))
     with h5py.File(out, "r") as archive:
         assert sorted(archive) == sorted({t.name.split("/")[0] for t in traces}), f"groups {list(archive)}"
         for trace in traces:
@@ -235,15 +232,14 @@ def octave_number(text):
 
 def test_octave(traces, folder, args):
     files = []
+    for format in ("csv", "mat"):
+        write(args, format, folder)
     for trace in traces:
-        for format in ("csv", "mat"):
-            out = folder / (trace.name.replace("/", "_") + "." + format)
-            write(args, format, out, trace.dat)
-            files.append(out.name)
+        files += [str(pathlib.Path(trace.name).with_suffix(suffix)) for suffix in (".csv", ".mat")]
     lines = iter(run_octave(args, folder, files))
     for trace in traces:
         n = len(trace.samples)
-        values = csv_comments(folder / (trace.name.replace("/", "_") + ".csv"))
+        values = csv_comments(trace.dat.with_suffix(".csv"))
         where = trace.name + ".csv in Octave"
         shape = next(lines)
         assert shape == f"csv {n} 2" or (n == 0 and shape.startswith("csv 0 ")), f"{where}: {shape}"
@@ -273,7 +269,7 @@ def test_octave(traces, folder, args):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("part", choices=["csv", "h5", "octave"])
-    for name in ("write_formats", "dat2asc", "make_trace", "examples"):
+    for name in ("dat2asc", "make_trace", "examples"):
         parser.add_argument(name)
     parser.add_argument("--module-path")
     parser.add_argument("--octave")

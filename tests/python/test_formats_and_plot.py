@@ -1,5 +1,5 @@
-"""Trace.time, convert()'s other formats and Trace.plot(), against the
-formats library as write-formats drives it and the .ASC dat2asc writes."""
+"""Trace.time, convert()'s other formats and Trace.plot(), against what
+dat2asc --format writes and the .ASC dat2asc writes."""
 
 import os
 import pathlib
@@ -14,7 +14,6 @@ import corvane_trace
 from test_corvane_trace import ALL_TRACES, place, run_dat2asc
 from trace_files import BAD_HEADER, ENDS_EARLY, TRACES
 
-WRITE_FORMATS = os.environ["WRITE_FORMATS"]
 FORMATS = ["csv", "mat"] if os.environ["MAT_FILES"] == "1" else ["csv"]
 # The MAT-file's first 116 bytes are its descriptive text, with the time it
 # was made; the rest is the same for the same trace.
@@ -22,11 +21,11 @@ MAT_TEXT = 116
 
 
 def reference(path, fmt, folder):
-    """The file write-formats makes of the trace in that format."""
-    folder.mkdir(parents=True, exist_ok=True)
-    output = folder / f"reference.{fmt}"
-    subprocess.run([WRITE_FORMATS, fmt, str(output), str(path)], check=True, timeout=60)
-    return output.read_bytes()
+    """The file dat2asc --format makes of the trace in that format."""
+    completed = run_dat2asc("--format", fmt, "-o", folder, path)
+    assert completed.returncode == 0, completed.stderr
+    (written,) = folder.iterdir()
+    return written.read_bytes()
 
 
 def csv_columns(path):

@@ -1,0 +1,201 @@
+#include "h5_output.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "batch_report.h"
+#include "diagnostics.h"
+#include "interruption.h"
+#include "path_rules.h"
+#include "trace_paths.h"
+#if CORVANE_HAVE_HDF5
+#include "h5_archive.h"
+#include "trace_fields.h"
+#endif
+
+std::vector<std::string> AssignH5Groups(TraceInputList* list) {
+    std::vector<std::string> groups(list->inputs.size());
+    std::unordered_map<std::string, std::size_t> first;
+    for (std::size_t i = 0; i < list->inputs.size(); ++i) {
+        TraceInput& input = list->inputs[i];
+        if (input.kind != TraceInput::Kind::Trace) continue;
+        const std::string_view path = std::string_view(input.given).substr(input.foundBelow);
+        std::vector<std::string_view> names;
+        const bool refused = !KeptNames(path, &names);
+        std::string group;
+        for (const std::string_view name : names) {
+            if (!group.empty()) group.push_back('/');
+            group.append(name);
+        }
+        std::string note;
+        if (refused) {
+            note = "--format h5 takes no \"..\" in a path";
+        } else if (const auto [at, isNew] = first.try_emplace(group, i); !isNew) {
+            note = "same group as " + ShellEscaped(list->inputs[at->second].given) + ": " + ShellEscaped(group);
+        }
+        if (note.empty() && !group.empty()) {
+            groups[i] = std::move(group);
+            continue;
+        }
+        input.kind = TraceInput::Kind::Failed;
+        input.note = note.empty() ? std::string(MessageOf(Failure::BadName).text) : std::move(note);
+        ReleaseFolders(input);
+        input.folder.reset();
+        input.outputFolder.reset();
+    }
+    return groups;
+}
+
+#if CORVANE_HAVE_HDF5
+
+struct H5Output::State {
+    struct Item {
+        std::string group;
+        LoadedTrace trace;
+        std::function<void(bool)> done;
+    };
+
+    files::Folder folder;
+    std::string name;
+    files::OutputFile file;
+    H5Archive archive;
+    bool failed = false;  // a write failed: the file is not kept (writing thread)
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Item> items;
+    std::size_t queued = 1;
+    bool ending = false;
+    std::thread writer;
+
+    void Write() {
+        for (;;) {
+            Item item;
+            {
+                std::unique_lock<std::mutex> held(lock);
+                changed.wait(held, [&] { return ending || !items.empty(); });
+                if (items.empty()) return;
+                item = std::move(items.front());
+                items.pop_front();
+            }
+            changed.notify_all();
+            const LoadedTrace& t = item.trace;
+            const SampleSpan samples = TraceSamples(t.image.get(), t.length, t.dataOffset, t.info);
+            // Once a write failed the file is discarded: no more are tried.
+            failed = failed || !AddH5Trace(&archive, item.group, TraceFields(t.info, {t.dataOffset, samples.count}),
+                                           samples);
+            item.trace.image.reset();
+            try {
+                item.done(!failed);
+            } catch (...) {
+                // The line could not be made (no memory): the run goes on.
+            }
+        }
+    }
+};
+
+H5Output::H5Output() : state_(std::make_unique<State>()) {}
+
+H5Output::~H5Output() { Close(false); }
+
+int H5Output::Open(const std::string& path, unsigned queued) {
+    State& s = *state_;
+    s.folder = files::OpenFolderOf(path);
+    if (!s.folder.IsOpen()) return s.folder.error();
+    s.name = FileNameOf(path);
+    // A new file: its mode from the umask alone, the time of the run.
+    if (const int error = s.file.Create(s.folder, s.name, 0666); error != 0) return error;
+    if (!CreateH5Archive(s.file.DescriptorPath().c_str(), &s.archive)) return EIO;
+    s.queued = queued == 0 ? 1 : queued;
+    s.writer = std::thread([&s] { s.Write(); });
+    return 0;
+}
+
+void H5Output::Add(std::string group, LoadedTrace trace, std::function<void(bool)> done) {
+    State& s = *state_;
+    {
+        std::unique_lock<std::mutex> held(s.lock);
+        s.changed.wait(held, [&] { return s.items.size() < s.queued; });
+        s.items.push_back({std::move(group), std::move(trace), std::move(done)});
+    }
+    s.changed.notify_all();
+}
+
+int H5Output::Close(bool keep) {
+    State& s = *state_;
+    if (s.writer.joinable()) {
+        {
+            const std::lock_guard<std::mutex> held(s.lock);
+            s.ending = true;
+        }
+        s.changed.notify_all();
+        s.writer.join();
+    }
+    const bool closed = CloseH5Archive(&s.archive);
+    if (!keep || !closed || s.failed) {
+        s.file.Discard();
+        return keep ? EIO : 0;
+    }
+    bool exists = false;
+    if (const int refused = files::CheckReplaceable(s.folder, s.name, &exists); refused != 0) {
+        s.file.Discard();
+        return refused;
+    }
+    const int error = s.file.Commit(exists);
+    if (error != 0) s.file.Discard();
+    return error;
+}
+
+#else  // a build without HDF5 refuses the format before it gets here
+
+struct H5Output::State {};
+H5Output::H5Output() = default;
+H5Output::~H5Output() = default;
+int H5Output::Open(const std::string&, unsigned) { return ENOTSUP; }
+void H5Output::Add(std::string, LoadedTrace, std::function<void(bool)> done) { done(false); }
+int H5Output::Close(bool) { return 0; }
+
+#endif
+
+void AddToH5(const TraceInput& input, std::size_t index, const std::string& group, const std::string& target,
+             const TraceChecks& checks, bool verbose, H5Output& output, BatchReport& report) {
+    try {
+        const std::string path = AbsolutePath(input.given);
+        const files::Folder* folder = input.folder ? &input.folder->Acquire() : nullptr;
+        if (folder != nullptr && !folder->IsOpen()) {
+            report.Finish(index, BatchReport::Outcome::Failed, {},
+                          ErrorLine(input.given, FolderProblem(input.folder->failedPath(), folder->error())));
+            return;
+        }
+        LoadedTrace trace = LoadTrace({.path = path, .folder = folder, .checks = checks});
+        if (!trace.ok()) {
+            report.Finish(index, BatchReport::Outcome::Failed, {}, FailureLine(input.given, trace.failure));
+            return;
+        }
+        if (interruption::Requested()) {
+            report.Finish(index, BatchReport::Outcome::Cancelled, {}, {});
+            return;
+        }
+        const bool early = trace.endsEarly();
+        std::string warning = early ? EndsEarlyLine(input.given, trace.sampleCount, trace.info.lWaveLength) : "";
+        std::string shown = verbose ? ShellEscaped(input.given) + " -> " + ShellEscaped(target) + ":/" +
+                                          ShellEscaped(group) + "\n"
+                                    : std::string();
+        output.Add(group, std::move(trace), [&report, index, early, given = input.given, warning = std::move(warning),
+                                             shown = std::move(shown)](bool written) mutable {
+            if (written) {
+                report.Finish(index, early ? BatchReport::Outcome::Short : BatchReport::Outcome::Converted,
+                              std::move(shown), std::move(warning));
+            } else {
+                report.Finish(index, BatchReport::Outcome::Failed, {},
+                              FailureLine(given, {Failure::NotWritten, EIO}));
+            }
+        });
+    } catch (const std::exception& e) {
+        report.Finish(index, BatchReport::Outcome::Failed, {}, ErrorLine(input.given, e.what()));
+    }
+}
