@@ -138,9 +138,14 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
         // Each worker thread keeps its own buffers and open folders.
         thread_local ConversionWorkspace workspace;
         const std::string path = AbsolutePath(input.given);
-        ConversionRequest request{
-            .path = path, .output = {.path = input.outputPath}, .checks = options.checks,
-            .write = WriterFor(options.format), .workspace = &workspace};
+        // Field by field: GCC 12 takes a nested designated initializer's
+        // std::function for uninitialized at -O3.
+        ConversionRequest request;
+        request.path = path;
+        request.output.path = input.outputPath;
+        request.checks = options.checks;
+        request.write = WriterFor(options.format);
+        request.workspace = &workspace;
         if (input.outputFolder) {
             request.output.open = [&]() -> const files::Folder& {
                 const files::Folder& folder = input.outputFolder->Acquire();

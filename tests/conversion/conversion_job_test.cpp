@@ -238,9 +238,12 @@ TEST(ConvertTrace, WritesTheBytesOfAnotherFormat) {
         Recorder recorder;
         const std::string path = (dir / name).string();
         const std::string outputPath = (dir / output).string();
-        const ConversionResult result = ConvertTrace(
-            {.path = path, .output = {.path = outputPath}, .write = write, .workspace = workspace},
-            recorder.observer());
+        ConversionRequest request;
+        request.path = path;
+        request.output.path = outputPath;
+        request.write = write;
+        request.workspace = workspace;
+        const ConversionResult result = ConvertTrace(request, recorder.observer());
         return std::pair{result, recorder.errors()};
     };
 
