@@ -5,6 +5,7 @@
 #include <new>
 
 #include "path_rules.h"
+#include "trace_fields.h"
 #include "utf8.h"
 
 namespace {
@@ -213,8 +214,8 @@ void AppendRow(std::string& page, std::string_view pageFolder, const CatalogRow&
     page += "<tr data-find=\"" + Shown(FindText(row)) + "\" data-width=\"";
     AppendNumber(page, row.sampleWidth == 2 ? 2 : 1);
     page += "\" data-count=\"";
-    AppendNumber(page, row.samples.size());
-    page += "\" data-envelope=\"" + EncodeEnvelope(MakeEnvelope(row.samples), row.sampleWidth) + "\">";
+    AppendNumber(page, row.sampleCount);
+    page += "\" data-envelope=\"" + EncodeEnvelope(row.envelope, row.sampleWidth) + "\">";
     const std::string path = Shown(row.path);
     page += "<td data-sort=\"" + path + "\"><a href=\"" + EscapeHtml(LinkHref(pageFolder, row.traceFile)) + "\">";
     page += path + "</a>";
@@ -235,6 +236,30 @@ void AppendRow(std::string& page, std::string_view pageFolder, const CatalogRow&
 }
 
 }  // namespace
+
+bool CatalogRowOf(const LoadedTrace& trace, CatalogRow& row) try {
+    const TRACEINFO& info = trace.info;
+    const bool words = info.bWordSamples != 0;
+    row.header.clear();
+    for (const TraceField& field : TraceFields(info, {.dataOffset = trace.dataOffset, .sampleCount = trace.sampleCount})) {
+        if (field.name == "sample_count") continue;
+        std::string value = field.kind == FieldKind::kReal   ? FormatShortestReal(field.real)
+                            : field.kind == FieldKind::kText ? std::string(field.text)
+                                                             : std::to_string(field.integer);
+        row.header.emplace_back(std::string(field.name), std::move(value));
+    }
+    row.sampleWidth = words ? 2 : 1;
+    row.sampleCount = trace.sampleCount;
+    row.endsEarly = trace.endsEarly();
+    const unsigned char* data = trace.image.get() + trace.dataOffset;
+    std::vector<std::uint16_t> samples(trace.sampleCount);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = words ? static_cast<std::uint16_t>(data[2 * i] << 8 | data[2 * i + 1]) : data[i];
+    row.envelope = MakeEnvelope(samples);
+    return true;
+} catch (const std::bad_alloc&) {
+    return false;
+}
 
 Envelope MakeEnvelope(std::span<const std::uint16_t> samples, std::size_t maxColumns) {
     Envelope envelope;

@@ -94,3 +94,11 @@ std::string EndsEarlyLine(std::string_view path, std::size_t sampleCount, std::i
                                " samples: the file ends early";
     return ErrorLine(path, detail);
 }
+
+std::string FailureLine(std::string_view path, const ConversionFailure& failure) {
+    const Message message = DetailedMessageOf(failure.failure);
+    std::string detail(message.caption);
+    if (!detail.empty()) detail.append(": ");
+    detail.append(message.text);
+    return ErrorLine(path, detail, failure.systemError);
+}

@@ -14,6 +14,7 @@
 
 #include "batch.h"
 #include "batch_report.h"
+#include "catalog_mode.h"
 #include "conversion_job.h"
 #include "file_list.h"
 #include "diagnostics.h"
@@ -49,6 +50,7 @@ struct Options {
     bool nulSeparated = false;
     bool info = false;
     bool toStdout = false;
+    std::string catalog;  // --catalog: the page to write, in place of .ASC files
     TraceChecks checks;
 };
 
@@ -75,8 +77,6 @@ bool FinishedAsNoted(const TraceInput& input, std::size_t index, BatchReport& re
                   {}, ErrorLine(input.given, input.note, input.systemError));
     return true;
 }
-
-std::string FailureLine(const std::string& given, const ConversionFailure& failure);
 
 // -u: a trace found by a scan is compared through the handle of its folder,
 // which its .ASC shares (without -o); any other by its paths. A mirror
@@ -163,16 +163,6 @@ void ConvertOne(const TraceInput& input, std::size_t index, const Options& optio
     report.Finish(index, outcome, std::move(out), std::move(err));
 }
 
-// "dat2asc: PATH: Caption: Text (reason)\n", or without "Caption: " for a
-// message that has none.
-std::string FailureLine(const std::string& given, const ConversionFailure& failure) {
-    const Message message = DetailedMessageOf(failure.failure);
-    std::string detail(message.caption);
-    if (!detail.empty()) detail.append(": ");
-    detail.append(message.text);
-    return ErrorLine(given, detail, failure.systemError);
-}
-
 void DescribeOne(const TraceInput& input, std::size_t index, const TraceChecks& checks, BatchReport& report) {
     const FolderUse use{input};
     if (input.kind == TraceInput::Kind::Failed) {
@@ -256,12 +246,16 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
     // in any order and leave what a serial run leaves.
     const bool onTerminal = !options.quiet && platform::StderrIsTerminal();
     const unsigned jobs = JobsWithinDescriptorLimit(options.jobs);
-    BatchReport report(list.inputs.size(), onTerminal, output, options.info);
+    const bool catalog = !options.catalog.empty();
+    BatchReport report(list.inputs.size(), onTerminal, output, options.info || catalog);
+    CatalogBuilder pages(catalog ? list.inputs.size() : 0);
     interruption::BeginConversions();
     RunInParallel(
         list.inputs.size(), jobs,
         [&](std::size_t index) {
-            if (options.info) {
+            if (catalog) {
+                pages.Read(list.inputs[index], index, options.checks, report);
+            } else if (options.info) {
                 DescribeOne(list.inputs[index], index, options.checks, report);
             } else {
                 ConvertOne(list.inputs[index], index, options, report);
@@ -271,6 +265,16 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
         // cannot be written. -v's are not: the conversions go on.
         [&] { return interruption::Requested() || (options.info && output.error() != 0); });
     report.Close();
+    bool pageWritten = true;
+    if (catalog && !interruption::Requested()) {
+        const std::string problem = pages.Write(options.catalog, [] { return interruption::Requested(); });
+        pageWritten = problem.empty();
+        std::fputs(problem.c_str(), stderr);
+        if (pageWritten && options.verbose && !interruption::Requested()) {
+            output.Write(std::to_string(pages.rows()) + (pages.rows() == 1 ? " trace -> " : " traces -> ") +
+                         ShellEscaped(options.catalog) + "\n");
+        }
+    }
     const bool written = OutputChecked(output);
     const int stoppedBy = interruption::EndConversions();
     if (stoppedBy != 0) {
@@ -283,7 +287,7 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
         const std::string line = report.Summary();
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
-    return report.failed() == 0 && written ? kAllConverted : kSomeFailed;
+    return report.failed() == 0 && written && pageWritten ? kAllConverted : kSomeFailed;
 }
 
 // What the parser cannot check: that there is something to convert, and
@@ -292,6 +296,16 @@ std::string CheckInputOptions(const Options& options) {
     if (options.paths.empty() && options.fileLists.empty()) return "no FILE|FOLDER or --files-from given";
     if (std::count(options.fileLists.begin(), options.fileLists.end(), "-") > 1) {
         return "--files-from - given more than once: the standard input holds one list";
+    }
+    // A page in place of the .ASC files: nothing to place, compare or print.
+    if (!options.catalog.empty()) {
+        const char* other = !options.outputDir.empty() ? "-o"
+                            : options.update           ? "-u"
+                            : options.toStdout         ? "-c"
+                            : options.info             ? "--info"
+                            : options.parents          ? "--parents"
+                                                       : nullptr;
+        if (other != nullptr) return std::string("--catalog and ") + other + " cannot be used together";
     }
     // Beside the inputs, their folders are there already.
     if (options.parents && options.outputDir.empty()) return "--parents needs -o DIR";
@@ -388,6 +402,11 @@ int main(int argc, char** argv) {
     app.add_flag("--info", options.info,
                  "Write no .ASC: print what each trace's header holds, one JSON object per line");
     app.add_flag("-c,--stdout", options.toStdout, "Convert exactly one trace to the standard output instead of a file");
+    app.add_option("--catalog", options.catalog,
+                   "Write no .ASC: write one HTML page (FILE) that lists the traces with their header "
+                   "values and draws each, and the traces that failed")
+        ->type_name("FILE")
+        ->check(CLI::Validator([](std::string& page) { return page.empty() ? "the page name is empty" : ""; }, ""));
     app.add_flag("--strict", options.checks.strict,
                  "Fail a trace whose file ends early, with \"The file ends before the last sample its header "
                  "gives\", instead of converting the samples it holds");

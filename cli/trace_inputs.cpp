@@ -256,7 +256,12 @@ TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, boo
         if (isFolder) {
             c.found = 0;
             c.notEntered = 0;
+            const std::size_t first = list.inputs.size();
             ScanFolder(c, TreeFolder::Root(argument, TreeFolder::Role::Scanned), mirror);
+            const std::size_t below = argument.size() + (IsFolderSeparator(argument.back()) ? 0 : 1);
+            for (std::size_t i = first; i < list.inputs.size(); ++i) {
+                if (list.inputs[i].folder) list.inputs[i].belowFolder = below;
+            }
             // Nothing to do is no failure, but worth a word: the user may
             // have named the wrong folder, or meant its sub-folders.
             if (c.found == 0) AddProblem(c, TraceInput::Kind::Warning, argument, NoTracesNote(c.notEntered), 0);

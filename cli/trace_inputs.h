@@ -20,6 +20,9 @@ struct TraceInput {
     };
     Kind kind = Kind::Trace;
     std::string given;  // as typed, or the folder argument joined with the path found below it
+    // Found by a folder scan: where in given the path below the folder
+    // argument begins (0: named itself).
+    std::size_t belowFolder = 0;
     // Of a Trace: where its .ASC goes, worked out once for the job, -v, -u
     // and --info: as AsciiPathFor gives it for the absolute paths of the
     // input and its output folder; empty when the name is refused.
