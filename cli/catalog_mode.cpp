@@ -48,12 +48,12 @@ void CatalogBuilder::Read(const TraceInput& input, std::size_t index, const Trac
     CatalogRow row;
     if (!CatalogRowOf(trace, row)) return fail(ErrorLine(input.given, SystemReason(ENOMEM)));
     row.path = input.given.substr(input.belowFolder);
-    row.traceFile = TidyPath(path);
+    row.traceFile = files::ResolvedPath(path);
     // The .ASC beside the trace, when one is there.
     const std::string ascii = OutputPathOf(input);
     files::FileStatus status;
     if (!ascii.empty() && files::StatPath(ascii, &status) == 0 && status.kind == files::EntryKind::Regular) {
-        row.asciiFile = ascii;
+        row.asciiFile = files::ResolvedPath(ascii);
     }
     entry.row = std::move(row);
     std::string warning = trace.endsEarly() ? EndsEarlyLine(input.given, trace.sampleCount, trace.info.lWaveLength)
@@ -83,9 +83,7 @@ std::string CatalogBuilder::Write(const std::string& pagePath, const std::functi
             if (entry.row) rows.push_back(*entry.row);
             if (entry.failure) failures.push_back(*entry.failure);
         }
-        std::string pageFolder = folderPath.size() > RootLength(folderPath) ? folderPath.substr(0, nameAt - 1)
-                                                                           : folderPath;
-        if (!CatalogPage(pageFolder, rows, failures, page)) return failed(ENOMEM);
+        if (!CatalogPage(files::ResolvedPath(folderPath), rows, failures, page)) return failed(ENOMEM);
     } catch (const std::bad_alloc&) {
         return failed(ENOMEM);
     }
