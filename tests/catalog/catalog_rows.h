@@ -1,5 +1,5 @@
 // Catalog rows of traces read with the library's LoadTrace, for the catalog
-// tests and the write-catalog program (CatalogRowOf, with links).
+// tests (CatalogRowOf, with links).
 #pragma once
 
 #include <cstdlib>
