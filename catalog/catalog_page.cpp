@@ -210,7 +210,7 @@ std::vector<std::string> ColumnNames(std::span<const CatalogRow> rows) {
 }
 
 void AppendRow(std::string& page, std::string_view pageFolder, const CatalogRow& row,
-               const std::vector<std::string>& names) {
+               std::span<const std::string> names) {
     page += "<tr data-find=\"" + Shown(FindText(row)) + "\" data-width=\"";
     AppendNumber(page, row.sampleWidth == 2 ? 2 : 1);
     page += "\" data-count=\"";
@@ -235,6 +235,32 @@ void AppendRow(std::string& page, std::string_view pageFolder, const CatalogRow&
     page += "</td></tr>\n";
 }
 
+// MakeEnvelope of samples of either width: byte samples are taken as
+// they lie in the file, which halves what is read and vectorises best.
+template <typename Sample>
+Envelope EnvelopeOf(std::span<const Sample> samples, std::size_t maxColumns) {
+    Envelope envelope;
+    const std::size_t n = samples.size();
+    const std::size_t columns = std::min(n, maxColumns);
+    envelope.low.reserve(columns);
+    envelope.high.reserve(columns);
+    for (std::size_t c = 0; c < columns; ++c) {
+        const Sample* first = samples.data() + c * n / columns;
+        const Sample* end = samples.data() + (c + 1) * n / columns;
+        // Plain min and max, without branches, so that the compiler
+        // vectorises it: the page's time goes here.
+        Sample low = *first;
+        Sample high = *first;
+        for (const Sample* sample = first; sample != end; ++sample) {
+            low = std::min(low, *sample);
+            high = std::max(high, *sample);
+        }
+        envelope.low.push_back(low);
+        envelope.high.push_back(high);
+    }
+    return envelope;
+}
+
 }  // namespace
 
 bool CatalogRowOf(const LoadedTrace& trace, CatalogRow& row) try {
@@ -252,9 +278,12 @@ bool CatalogRowOf(const LoadedTrace& trace, CatalogRow& row) try {
     row.sampleCount = trace.sampleCount;
     row.endsEarly = trace.endsEarly();
     const unsigned char* data = trace.image.get() + trace.dataOffset;
+    if (!words) {
+        row.envelope = EnvelopeOf(std::span<const unsigned char>(data, trace.sampleCount), kEnvelopeColumns);
+        return true;
+    }
     std::vector<std::uint16_t> samples(trace.sampleCount);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = words ? static_cast<std::uint16_t>(data[2 * i] << 8 | data[2 * i + 1]) : data[i];
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint16_t>(data[2 * i] << 8 | data[2 * i + 1]);
     row.envelope = MakeEnvelope(samples);
     return true;
 } catch (const std::bad_alloc&) {
@@ -262,19 +291,7 @@ bool CatalogRowOf(const LoadedTrace& trace, CatalogRow& row) try {
 }
 
 Envelope MakeEnvelope(std::span<const std::uint16_t> samples, std::size_t maxColumns) {
-    Envelope envelope;
-    const std::size_t n = samples.size();
-    const std::size_t columns = std::min(n, maxColumns);
-    envelope.low.reserve(columns);
-    envelope.high.reserve(columns);
-    for (std::size_t c = 0; c < columns; ++c) {
-        const auto first = samples.begin() + static_cast<std::ptrdiff_t>(c * n / columns);
-        const auto end = samples.begin() + static_cast<std::ptrdiff_t>((c + 1) * n / columns);
-        const auto [low, high] = std::minmax_element(first, end);
-        envelope.low.push_back(*low);
-        envelope.high.push_back(*high);
-    }
-    return envelope;
+    return EnvelopeOf(samples, maxColumns);
 }
 
 std::string EncodeEnvelope(const Envelope& envelope, int sampleWidth) {
@@ -362,10 +379,24 @@ std::string LinkHref(std::string_view pageFolder, std::string_view file) {
     return "file://" + std::string(target.starts_with('/') ? "" : "/") + PercentEncode(target);
 }
 
-bool CatalogPage(std::string_view pageFolder, std::span<const CatalogRow> rows,
-                 std::span<const CatalogFailure> failures, std::string& page) try {
+bool CatalogRowText(std::string_view pageFolder, const CatalogRow& row, std::span<const std::string> columns,
+                    std::string& text) try {
+    text.clear();
+    AppendRow(text, pageFolder, row, columns);
+    return true;
+} catch (const std::bad_alloc&) {
+    text.clear();
+    return false;
+}
+
+std::vector<std::string> CatalogColumns(std::span<const CatalogRow> rows) { return ColumnNames(rows); }
+
+bool CatalogPageOfRows(std::span<const std::string> columns, std::span<const std::string> rowTexts,
+                       std::span<const CatalogFailure> failures, std::string& page) try {
     page.clear();
-    const std::vector<std::string> names = ColumnNames(rows);
+    std::size_t rowBytes = 0;
+    for (const std::string& text : rowTexts) rowBytes += text.size();
+    page.reserve(rowBytes + kStyle.size() + kScript.size() + 4096);
     page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             "<meta name=\"viewport\" content=\"width=device-width\">\n"
             "<link rel=\"icon\" href=\"data:,\">\n<title>Traces</title>\n"
@@ -375,8 +406,8 @@ bool CatalogPage(std::string_view pageFolder, std::span<const CatalogRow> rows,
             "<noscript><style>#traces{display:table !important}</style></noscript>\n<style>";
     page += kStyle;
     page += "</style>\n</head>\n<body>\n<h1>";
-    AppendNumber(page, rows.size());
-    page += rows.size() == 1 ? " trace" : " traces";
+    AppendNumber(page, rowTexts.size());
+    page += rowTexts.size() == 1 ? " trace" : " traces";
     page += "</h1>\n";
     if (!failures.empty()) {
         page += "<section id=\"failures\">\n<h2>";
@@ -389,9 +420,9 @@ bool CatalogPage(std::string_view pageFolder, std::span<const CatalogRow> rows,
     page += "<p><label>Filter <input id=\"filter\" type=\"search\" placeholder=\"path, model, channel\"></label> "
             "<span id=\"shown\"></span></p>\n<table id=\"traces\">\n"
             "<thead><tr><th>path</th><th class=\"thumb\">trace</th>";
-    for (const std::string& name : names) page += "<th>" + Shown(name) + "</th>";
+    for (const std::string& name : columns) page += "<th>" + Shown(name) + "</th>";
     page += "<th>sample_count</th></tr></thead>\n<tbody>\n";
-    for (const CatalogRow& row : rows) AppendRow(page, pageFolder, row, names);
+    for (const std::string& text : rowTexts) page += text;
     page += "</tbody>\n</table>\n"
             "<dialog id=\"view\"><p><strong id=\"view-title\"></strong> <button id=\"view-close\">Close</button></p>"
             "<div id=\"view-body\"><svg id=\"view-plot\" viewBox=\"0 0 900 420\" role=\"img\"></svg>"
@@ -399,6 +430,19 @@ bool CatalogPage(std::string_view pageFolder, std::span<const CatalogRow> rows,
     page += kScript;
     page += "</script>\n</body>\n</html>\n";
     return true;
+} catch (const std::bad_alloc&) {
+    page.clear();
+    return false;
+}
+
+bool CatalogPage(std::string_view pageFolder, std::span<const CatalogRow> rows,
+                 std::span<const CatalogFailure> failures, std::string& page) try {
+    const std::vector<std::string> columns = ColumnNames(rows);
+    std::vector<std::string> texts(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!CatalogRowText(pageFolder, rows[i], columns, texts[i])) return false;
+    }
+    return CatalogPageOfRows(columns, texts, failures, page);
 } catch (const std::bad_alloc&) {
     page.clear();
     return false;

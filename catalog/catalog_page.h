@@ -81,6 +81,17 @@ std::string PercentEncode(std::string_view path);
 std::string LinkHref(std::string_view pageFolder, std::string_view file);
 
 // The whole page, links made relative to pageFolder. False only when memory
-// ran out.
+// ran out. It is CatalogPageOfRows of the CatalogRowText of each row, under
+// the CatalogColumns of the rows.
 bool CatalogPage(std::string_view pageFolder, std::span<const CatalogRow> rows,
                  std::span<const CatalogFailure> failures, std::string& page);
+
+// The page in parts, for a caller that makes the rows on several threads:
+// the header columns of rows (the names in the order they first come), the
+// <tr> element of one row under those columns, and the page of the rows'
+// elements in their order. False only when memory ran out.
+std::vector<std::string> CatalogColumns(std::span<const CatalogRow> rows);
+bool CatalogRowText(std::string_view pageFolder, const CatalogRow& row, std::span<const std::string> columns,
+                    std::string& text);
+bool CatalogPageOfRows(std::span<const std::string> columns, std::span<const std::string> rowTexts,
+                       std::span<const CatalogFailure> failures, std::string& page);

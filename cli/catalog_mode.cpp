@@ -18,6 +18,14 @@ std::string Shown(std::string line) {
 
 }  // namespace
 
+// The page's folder as its links are made from: the one it lies in, links
+// resolved, as the links' targets are.
+CatalogBuilder::CatalogBuilder(std::size_t count, const std::string& pagePath)
+    : entries_(count) {
+    const std::string absolute = TidyPath(AbsolutePath(pagePath));
+    pageFolder_ = files::ResolvedPath(absolute.substr(0, FileNameStart(absolute)));
+}
+
 void CatalogBuilder::Read(const TraceInput& input, std::size_t index, const TraceChecks& checks,
                           BatchReport& report) {
     struct FolderUse {
@@ -55,7 +63,10 @@ void CatalogBuilder::Read(const TraceInput& input, std::size_t index, const Trac
     if (!ascii.empty() && files::StatPath(ascii, &status) == 0 && status.kind == files::EntryKind::Regular) {
         row.asciiFile = files::ResolvedPath(ascii);
     }
-    entry.row = std::move(row);
+    std::call_once(columnsFound_, [&] { columns_ = CatalogColumns(std::span(&row, 1)); });
+    std::string text;
+    if (!CatalogRowText(pageFolder_, row, columns_, text)) return fail(ErrorLine(input.given, SystemReason(ENOMEM)));
+    entry.row = std::move(text);
     std::string warning = trace.endsEarly() ? EndsEarlyLine(input.given, trace.sampleCount, trace.info.lWaveLength)
                                             : std::string();
     report.Finish(index, trace.endsEarly() ? BatchReport::Outcome::Short : BatchReport::Outcome::Described, {},
@@ -68,7 +79,7 @@ std::size_t CatalogBuilder::rows() const {
     return count;
 }
 
-std::string CatalogBuilder::Write(const std::string& pagePath, const std::function<bool()>& cancelled) const {
+std::string CatalogBuilder::Write(const std::string& pagePath, const std::function<bool()>& cancelled) {
     const std::string absolute = TidyPath(AbsolutePath(pagePath));
     const std::size_t nameAt = FileNameStart(absolute);
     const std::string folderPath = absolute.substr(0, nameAt);
@@ -77,13 +88,13 @@ std::string CatalogBuilder::Write(const std::string& pagePath, const std::functi
     if (name.empty() || name == "." || name == "..") return failed(EISDIR);
     std::string page;
     try {
-        std::vector<CatalogRow> rows;
+        std::vector<std::string> rows;
         std::vector<CatalogFailure> failures;
-        for (const Entry& entry : entries_) {
-            if (entry.row) rows.push_back(*entry.row);
-            if (entry.failure) failures.push_back(*entry.failure);
+        for (Entry& entry : entries_) {
+            if (entry.row) rows.push_back(std::move(*entry.row));
+            if (entry.failure) failures.push_back(std::move(*entry.failure));
         }
-        if (!CatalogPage(files::ResolvedPath(folderPath), rows, failures, page)) return failed(ENOMEM);
+        if (!CatalogPageOfRows(columns_, rows, failures, page)) return failed(ENOMEM);
     } catch (const std::bad_alloc&) {
         return failed(ENOMEM);
     }

@@ -248,7 +248,7 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
     const unsigned jobs = JobsWithinDescriptorLimit(options.jobs);
     const bool catalog = !options.catalog.empty();
     BatchReport report(list.inputs.size(), onTerminal, output, options.info || catalog);
-    CatalogBuilder pages(catalog ? list.inputs.size() : 0);
+    CatalogBuilder pages(catalog ? list.inputs.size() : 0, options.catalog);
     interruption::BeginConversions();
     RunInParallel(
         list.inputs.size(), jobs,
