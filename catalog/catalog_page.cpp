@@ -209,30 +209,35 @@ std::vector<std::string> ColumnNames(std::span<const CatalogRow> rows) {
     return names;
 }
 
+// Appended piece by piece, with no temporary strings: the rows are made
+// on a batch's threads, which share one allocator.
 void AppendRow(std::string& page, std::string_view pageFolder, const CatalogRow& row,
                std::span<const std::string> names) {
-    page += "<tr data-find=\"" + Shown(FindText(row)) + "\" data-width=\"";
+    page.reserve(page.size() + 4 * row.envelope.low.size() * row.sampleWidth + 2048);
+    page.append("<tr data-find=\"").append(Shown(FindText(row))).append("\" data-width=\"");
     AppendNumber(page, row.sampleWidth == 2 ? 2 : 1);
-    page += "\" data-count=\"";
+    page.append("\" data-count=\"");
     AppendNumber(page, row.sampleCount);
-    page += "\" data-envelope=\"" + EncodeEnvelope(row.envelope, row.sampleWidth) + "\">";
+    page.append("\" data-envelope=\"").append(EncodeEnvelope(row.envelope, row.sampleWidth)).append("\">");
     const std::string path = Shown(row.path);
-    page += "<td data-sort=\"" + path + "\"><a href=\"" + EscapeHtml(LinkHref(pageFolder, row.traceFile)) + "\">";
-    page += path + "</a>";
+    page.append("<td data-sort=\"").append(path).append("\"><a href=\"");
+    page.append(EscapeHtml(LinkHref(pageFolder, row.traceFile))).append("\">").append(path).append("</a>");
     if (!row.asciiFile.empty())
-        page += " <a href=\"" + EscapeHtml(LinkHref(pageFolder, row.asciiFile)) + "\">.ASC</a>";
-    page += "</td><td class=\"thumb\"></td>";
+        page.append(" <a href=\"").append(EscapeHtml(LinkHref(pageFolder, row.asciiFile))).append("\">.ASC</a>");
+    page.append("</td><td class=\"thumb\"></td>");
     for (const std::string& name : names) {
         const auto field = std::find_if(row.header.begin(), row.header.end(),
                                         [&](const auto& f) { return f.first == name; });
-        page += "<td>" + (field == row.header.end() ? std::string() : Shown(field->second)) + "</td>";
+        page.append("<td>");
+        if (field != row.header.end()) page.append(Shown(field->second));
+        page.append("</td>");
     }
-    page += "<td data-sort=\"";
+    page.append("<td data-sort=\"");
     AppendNumber(page, row.sampleCount);
-    page += "\">";
+    page.append("\">");
     AppendNumber(page, row.sampleCount);
-    if (row.endsEarly) page += " <span class=\"short\" title=\"the file ends early\">short</span>";
-    page += "</td></tr>\n";
+    if (row.endsEarly) page.append(" <span class=\"short\" title=\"the file ends early\">short</span>");
+    page.append("</td></tr>\n");
 }
 
 // MakeEnvelope of samples of either width: byte samples are taken as
@@ -267,6 +272,7 @@ bool CatalogRowOf(const LoadedTrace& trace, CatalogRow& row) try {
     const TRACEINFO& info = trace.info;
     const bool words = info.bWordSamples != 0;
     row.header.clear();
+    row.header.reserve(kTraceFieldCount);
     for (const TraceField& field : TraceFields(info, {.dataOffset = trace.dataOffset, .sampleCount = trace.sampleCount})) {
         if (field.name == "sample_count") continue;
         std::string value = field.kind == FieldKind::kReal   ? FormatShortestReal(field.real)
