@@ -240,25 +240,33 @@ void AppendRow(std::string& page, std::string_view pageFolder, const CatalogRow&
     page.append("</td></tr>\n");
 }
 
-// MakeEnvelope of samples of either width: byte samples are taken as
-// they lie in the file, which halves what is read and vectorises best.
-template <typename Sample>
-Envelope EnvelopeOf(std::span<const Sample> samples, std::size_t maxColumns) {
+// Word samples as they lie in the file: high byte first.
+struct BigEndianWords {
+    const unsigned char* bytes;
+    std::uint16_t operator[](std::size_t i) const {
+        return static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    }
+};
+
+// MakeEnvelope of n samples read with samples[i] (a pointer, or the words
+// of a file), so that a trace's samples are taken where they lie, not
+// copied first. Plain min and max, without branches, so that the compiler
+// vectorises it: the page's time goes here.
+template <typename Samples>
+Envelope EnvelopeOf(Samples samples, std::size_t n, std::size_t maxColumns) {
     Envelope envelope;
-    const std::size_t n = samples.size();
     const std::size_t columns = std::min(n, maxColumns);
     envelope.low.reserve(columns);
     envelope.high.reserve(columns);
     for (std::size_t c = 0; c < columns; ++c) {
-        const Sample* first = samples.data() + c * n / columns;
-        const Sample* end = samples.data() + (c + 1) * n / columns;
-        // Plain min and max, without branches, so that the compiler
-        // vectorises it: the page's time goes here.
-        Sample low = *first;
-        Sample high = *first;
-        for (const Sample* sample = first; sample != end; ++sample) {
-            low = std::min(low, *sample);
-            high = std::max(high, *sample);
+        const std::size_t first = c * n / columns;
+        const std::size_t end = (c + 1) * n / columns;
+        std::uint16_t low = samples[first];
+        std::uint16_t high = low;
+        for (std::size_t i = first; i < end; ++i) {
+            const std::uint16_t sample = samples[i];
+            low = std::min(low, sample);
+            high = std::max(high, sample);
         }
         envelope.low.push_back(low);
         envelope.high.push_back(high);
@@ -284,20 +292,15 @@ bool CatalogRowOf(const LoadedTrace& trace, CatalogRow& row) try {
     row.sampleCount = trace.sampleCount;
     row.endsEarly = trace.endsEarly();
     const unsigned char* data = trace.image.get() + trace.dataOffset;
-    if (!words) {
-        row.envelope = EnvelopeOf(std::span<const unsigned char>(data, trace.sampleCount), kEnvelopeColumns);
-        return true;
-    }
-    std::vector<std::uint16_t> samples(trace.sampleCount);
-    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint16_t>(data[2 * i] << 8 | data[2 * i + 1]);
-    row.envelope = MakeEnvelope(samples);
+    row.envelope = words ? EnvelopeOf(BigEndianWords{data}, trace.sampleCount, kEnvelopeColumns)
+                         : EnvelopeOf(data, trace.sampleCount, kEnvelopeColumns);
     return true;
 } catch (const std::bad_alloc&) {
     return false;
 }
 
 Envelope MakeEnvelope(std::span<const std::uint16_t> samples, std::size_t maxColumns) {
-    return EnvelopeOf(samples, maxColumns);
+    return EnvelopeOf(samples.data(), samples.size(), maxColumns);
 }
 
 std::string EncodeEnvelope(const Envelope& envelope, int sampleWidth) {
