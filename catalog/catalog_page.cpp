@@ -5,6 +5,7 @@
 #include <new>
 
 #include "path_rules.h"
+#include "trace_fields.h"
 #include "utf8.h"
 
 namespace {
@@ -208,48 +209,98 @@ std::vector<std::string> ColumnNames(std::span<const CatalogRow> rows) {
     return names;
 }
 
+// Appended piece by piece, with no temporary strings: the rows are made
+// on a batch's threads, which share one allocator.
 void AppendRow(std::string& page, std::string_view pageFolder, const CatalogRow& row,
-               const std::vector<std::string>& names) {
-    page += "<tr data-find=\"" + Shown(FindText(row)) + "\" data-width=\"";
+               std::span<const std::string> names) {
+    page.reserve(page.size() + 4 * row.envelope.low.size() * row.sampleWidth + 2048);
+    page.append("<tr data-find=\"").append(Shown(FindText(row))).append("\" data-width=\"");
     AppendNumber(page, row.sampleWidth == 2 ? 2 : 1);
-    page += "\" data-count=\"";
-    AppendNumber(page, row.samples.size());
-    page += "\" data-envelope=\"" + EncodeEnvelope(MakeEnvelope(row.samples), row.sampleWidth) + "\">";
+    page.append("\" data-count=\"");
+    AppendNumber(page, row.sampleCount);
+    page.append("\" data-envelope=\"").append(EncodeEnvelope(row.envelope, row.sampleWidth)).append("\">");
     const std::string path = Shown(row.path);
-    page += "<td data-sort=\"" + path + "\"><a href=\"" + EscapeHtml(LinkHref(pageFolder, row.traceFile)) + "\">";
-    page += path + "</a>";
+    page.append("<td data-sort=\"").append(path).append("\"><a href=\"");
+    page.append(EscapeHtml(LinkHref(pageFolder, row.traceFile))).append("\">").append(path).append("</a>");
     if (!row.asciiFile.empty())
-        page += " <a href=\"" + EscapeHtml(LinkHref(pageFolder, row.asciiFile)) + "\">.ASC</a>";
-    page += "</td><td class=\"thumb\"></td>";
+        page.append(" <a href=\"").append(EscapeHtml(LinkHref(pageFolder, row.asciiFile))).append("\">.ASC</a>");
+    page.append("</td><td class=\"thumb\"></td>");
     for (const std::string& name : names) {
         const auto field = std::find_if(row.header.begin(), row.header.end(),
                                         [&](const auto& f) { return f.first == name; });
-        page += "<td>" + (field == row.header.end() ? std::string() : Shown(field->second)) + "</td>";
+        page.append("<td>");
+        if (field != row.header.end()) page.append(Shown(field->second));
+        page.append("</td>");
     }
-    page += "<td data-sort=\"";
+    page.append("<td data-sort=\"");
     AppendNumber(page, row.sampleCount);
-    page += "\">";
+    page.append("\">");
     AppendNumber(page, row.sampleCount);
-    if (row.endsEarly) page += " <span class=\"short\" title=\"the file ends early\">short</span>";
-    page += "</td></tr>\n";
+    if (row.endsEarly) page.append(" <span class=\"short\" title=\"the file ends early\">short</span>");
+    page.append("</td></tr>\n");
 }
 
-}  // namespace
+// Word samples as they lie in the file: high byte first.
+struct BigEndianWords {
+    const unsigned char* bytes;
+    std::uint16_t operator[](std::size_t i) const {
+        return static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    }
+};
 
-Envelope MakeEnvelope(std::span<const std::uint16_t> samples, std::size_t maxColumns) {
+// MakeEnvelope of n samples read with samples[i] (a pointer, or the words
+// of a file), so that a trace's samples are taken where they lie, not
+// copied first. Plain min and max, without branches, so that the compiler
+// vectorises it: the page's time goes here.
+template <typename Samples>
+Envelope EnvelopeOf(Samples samples, std::size_t n, std::size_t maxColumns) {
     Envelope envelope;
-    const std::size_t n = samples.size();
     const std::size_t columns = std::min(n, maxColumns);
     envelope.low.reserve(columns);
     envelope.high.reserve(columns);
     for (std::size_t c = 0; c < columns; ++c) {
-        const auto first = samples.begin() + static_cast<std::ptrdiff_t>(c * n / columns);
-        const auto end = samples.begin() + static_cast<std::ptrdiff_t>((c + 1) * n / columns);
-        const auto [low, high] = std::minmax_element(first, end);
-        envelope.low.push_back(*low);
-        envelope.high.push_back(*high);
+        const std::size_t first = c * n / columns;
+        const std::size_t end = (c + 1) * n / columns;
+        std::uint16_t low = samples[first];
+        std::uint16_t high = low;
+        for (std::size_t i = first; i < end; ++i) {
+            const std::uint16_t sample = samples[i];
+            low = std::min(low, sample);
+            high = std::max(high, sample);
+        }
+        envelope.low.push_back(low);
+        envelope.high.push_back(high);
     }
     return envelope;
+}
+
+}  // namespace
+
+bool CatalogRowOf(const LoadedTrace& trace, CatalogRow& row) try {
+    const TRACEINFO& info = trace.info;
+    const bool words = info.bWordSamples != 0;
+    row.header.clear();
+    row.header.reserve(kTraceFieldCount);
+    for (const TraceField& field : TraceFields(info, {.dataOffset = trace.dataOffset, .sampleCount = trace.sampleCount})) {
+        if (field.name == "sample_count") continue;
+        std::string value = field.kind == FieldKind::kReal   ? FormatShortestReal(field.real)
+                            : field.kind == FieldKind::kText ? std::string(field.text)
+                                                             : std::to_string(field.integer);
+        row.header.emplace_back(std::string(field.name), std::move(value));
+    }
+    row.sampleWidth = words ? 2 : 1;
+    row.sampleCount = trace.sampleCount;
+    row.endsEarly = trace.endsEarly();
+    const unsigned char* data = trace.image.get() + trace.dataOffset;
+    row.envelope = words ? EnvelopeOf(BigEndianWords{data}, trace.sampleCount, kEnvelopeColumns)
+                         : EnvelopeOf(data, trace.sampleCount, kEnvelopeColumns);
+    return true;
+} catch (const std::bad_alloc&) {
+    return false;
+}
+
+Envelope MakeEnvelope(std::span<const std::uint16_t> samples, std::size_t maxColumns) {
+    return EnvelopeOf(samples.data(), samples.size(), maxColumns);
 }
 
 std::string EncodeEnvelope(const Envelope& envelope, int sampleWidth) {
@@ -337,10 +388,24 @@ std::string LinkHref(std::string_view pageFolder, std::string_view file) {
     return "file://" + std::string(target.starts_with('/') ? "" : "/") + PercentEncode(target);
 }
 
-bool CatalogPage(std::string_view pageFolder, std::span<const CatalogRow> rows,
-                 std::span<const CatalogFailure> failures, std::string& page) try {
+bool CatalogRowText(std::string_view pageFolder, const CatalogRow& row, std::span<const std::string> columns,
+                    std::string& text) try {
+    text.clear();
+    AppendRow(text, pageFolder, row, columns);
+    return true;
+} catch (const std::bad_alloc&) {
+    text.clear();
+    return false;
+}
+
+std::vector<std::string> CatalogColumns(std::span<const CatalogRow> rows) { return ColumnNames(rows); }
+
+bool CatalogPageOfRows(std::span<const std::string> columns, std::span<const std::string> rowTexts,
+                       std::span<const CatalogFailure> failures, std::string& page) try {
     page.clear();
-    const std::vector<std::string> names = ColumnNames(rows);
+    std::size_t rowBytes = 0;
+    for (const std::string& text : rowTexts) rowBytes += text.size();
+    page.reserve(rowBytes + kStyle.size() + kScript.size() + 4096);
     page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             "<meta name=\"viewport\" content=\"width=device-width\">\n"
             "<link rel=\"icon\" href=\"data:,\">\n<title>Traces</title>\n"
@@ -350,8 +415,8 @@ bool CatalogPage(std::string_view pageFolder, std::span<const CatalogRow> rows,
             "<noscript><style>#traces{display:table !important}</style></noscript>\n<style>";
     page += kStyle;
     page += "</style>\n</head>\n<body>\n<h1>";
-    AppendNumber(page, rows.size());
-    page += rows.size() == 1 ? " trace" : " traces";
+    AppendNumber(page, rowTexts.size());
+    page += rowTexts.size() == 1 ? " trace" : " traces";
     page += "</h1>\n";
     if (!failures.empty()) {
         page += "<section id=\"failures\">\n<h2>";
@@ -364,9 +429,9 @@ bool CatalogPage(std::string_view pageFolder, std::span<const CatalogRow> rows,
     page += "<p><label>Filter <input id=\"filter\" type=\"search\" placeholder=\"path, model, channel\"></label> "
             "<span id=\"shown\"></span></p>\n<table id=\"traces\">\n"
             "<thead><tr><th>path</th><th class=\"thumb\">trace</th>";
-    for (const std::string& name : names) page += "<th>" + Shown(name) + "</th>";
+    for (const std::string& name : columns) page += "<th>" + Shown(name) + "</th>";
     page += "<th>sample_count</th></tr></thead>\n<tbody>\n";
-    for (const CatalogRow& row : rows) AppendRow(page, pageFolder, row, names);
+    for (const std::string& text : rowTexts) page += text;
     page += "</tbody>\n</table>\n"
             "<dialog id=\"view\"><p><strong id=\"view-title\"></strong> <button id=\"view-close\">Close</button></p>"
             "<div id=\"view-body\"><svg id=\"view-plot\" viewBox=\"0 0 900 420\" role=\"img\"></svg>"
@@ -374,6 +439,19 @@ bool CatalogPage(std::string_view pageFolder, std::span<const CatalogRow> rows,
     page += kScript;
     page += "</script>\n</body>\n</html>\n";
     return true;
+} catch (const std::bad_alloc&) {
+    page.clear();
+    return false;
+}
+
+bool CatalogPage(std::string_view pageFolder, std::span<const CatalogRow> rows,
+                 std::span<const CatalogFailure> failures, std::string& page) try {
+    const std::vector<std::string> columns = ColumnNames(rows);
+    std::vector<std::string> texts(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!CatalogRowText(pageFolder, rows[i], columns, texts[i])) return false;
+    }
+    return CatalogPageOfRows(columns, texts, failures, page);
 } catch (const std::bad_alloc&) {
     page.clear();
     return false;

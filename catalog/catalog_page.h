@@ -17,26 +17,7 @@
 #include <utility>
 #include <vector>
 
-// One trace of the page. Paths are the system's raw bytes.
-struct CatalogRow {
-    std::string path;       // as shown in its row
-    std::string traceFile;  // what the .DAT link leads to: an absolute path
-    std::string asciiFile;  // what the .ASC link leads to; empty: no .ASC, no link
-    // The header values in the order of their columns: name, value as text.
-    // The page reads "sample_rate" and "timebase" (seconds) for the larger
-    // view, and the filter looks in "model_name" and "channel" beside the path.
-    std::vector<std::pair<std::string, std::string>> header;
-    int sampleWidth = 1;  // bytes per sample, 1 or 2
-    std::size_t sampleCount = 0;
-    bool endsEarly = false;  // the file ends before the last sample its header gives
-    std::vector<std::uint16_t> samples;
-};
-
-// A trace that could not be read, listed at the top of the page.
-struct CatalogFailure {
-    std::string path;   // as given
-    std::string error;  // its error line
-};
+#include "conversion_job.h"
 
 // Columns of an envelope: at most this many, however long the trace.
 inline constexpr std::size_t kEnvelopeColumns = 1000;
@@ -49,6 +30,35 @@ struct Envelope {
     std::vector<std::uint16_t> high;
 };
 Envelope MakeEnvelope(std::span<const std::uint16_t> samples, std::size_t maxColumns = kEnvelopeColumns);
+
+// One trace of the page. Paths are the system's raw bytes.
+struct CatalogRow {
+    std::string path;       // as shown in its row
+    std::string traceFile;  // what the .DAT link leads to: an absolute path
+    std::string asciiFile;  // what the .ASC link leads to; empty: no .ASC, no link
+    // The header values in the order of their columns: name, value as text.
+    // The page reads "sample_rate" and "timebase" (seconds) for the larger
+    // view, and the filter looks in "model_name" and "channel" beside the path.
+    std::vector<std::pair<std::string, std::string>> header;
+    int sampleWidth = 1;  // bytes per sample, 1 or 2
+    std::size_t sampleCount = 0;
+    bool endsEarly = false;  // the file ends before the last sample its header gives
+    // Its samples as the page holds them: a row of a large archive keeps
+    // only these, not every sample.
+    Envelope envelope;
+};
+
+// The row of a trace that loaded: its header values under the one set of
+// names (trace_fields.h; the sample count has its own column), its sample
+// width and count and its envelope. path and the links are the caller's.
+// False only when memory ran out.
+bool CatalogRowOf(const LoadedTrace& trace, CatalogRow& row);
+
+// A trace that could not be read, listed at the top of the page.
+struct CatalogFailure {
+    std::string path;   // as given
+    std::string error;  // its error line
+};
 
 // The envelope as the page holds it: base64 of low and high of each column
 // in turn, each value in sampleWidth bytes (high byte first).
@@ -71,6 +81,17 @@ std::string PercentEncode(std::string_view path);
 std::string LinkHref(std::string_view pageFolder, std::string_view file);
 
 // The whole page, links made relative to pageFolder. False only when memory
-// ran out.
+// ran out. It is CatalogPageOfRows of the CatalogRowText of each row, under
+// the CatalogColumns of the rows.
 bool CatalogPage(std::string_view pageFolder, std::span<const CatalogRow> rows,
                  std::span<const CatalogFailure> failures, std::string& page);
+
+// The page in parts, for a caller that makes the rows on several threads:
+// the header columns of rows (the names in the order they first come), the
+// <tr> element of one row under those columns, and the page of the rows'
+// elements in their order. False only when memory ran out.
+std::vector<std::string> CatalogColumns(std::span<const CatalogRow> rows);
+bool CatalogRowText(std::string_view pageFolder, const CatalogRow& row, std::span<const std::string> columns,
+                    std::string& text);
+bool CatalogPageOfRows(std::span<const std::string> columns, std::span<const std::string> rowTexts,
+                       std::span<const CatalogFailure> failures, std::string& page);

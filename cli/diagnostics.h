@@ -19,6 +19,10 @@ std::string SystemReason(int error);
 // "dat2asc: PATH: DETAIL (REASON)\n", without " (REASON)" when systemError is 0.
 std::string ErrorLine(std::string_view path, std::string_view detail, int systemError = 0);
 
+// "dat2asc: PATH: Caption: Text (reason)\n" of a failed conversion, or
+// without "Caption: " for a message that has none.
+std::string FailureLine(std::string_view path, const ConversionFailure& failure);
+
 // "dat2asc: PATH: 598 of 2000 samples: the file ends early\n", the warning
 // for a trace converted with fewer samples than its header gives.
 std::string EndsEarlyLine(std::string_view path, std::size_t sampleCount, std::int32_t waveLength);

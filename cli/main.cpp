@@ -14,6 +14,7 @@
 
 #include "batch.h"
 #include "batch_report.h"
+#include "catalog_mode.h"
 #include "conversion_job.h"
 #include "file_list.h"
 #include "diagnostics.h"
@@ -51,6 +52,7 @@ struct Options {
     bool nulSeparated = false;
     bool info = false;
     bool toStdout = false;
+    std::string catalog;  // --catalog: the page to write, in place of .ASC files
     TraceChecks checks;
     std::string formatName;  // as given to --format; empty: not given
     OutputFormat format = OutputFormat::Asc;
@@ -269,12 +271,16 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
         std::fputs(ErrorLine(options.outputDir, "the HDF5 file cannot be made", error).c_str(), stderr);
         return kSomeFailed;
     }
-    BatchReport report(list.inputs.size(), onTerminal, output, options.info);
+    const bool catalog = !options.catalog.empty();
+    BatchReport report(list.inputs.size(), onTerminal, output, options.info || catalog);
+    CatalogBuilder pages(catalog ? list.inputs.size() : 0, options.catalog);
     interruption::BeginConversions();
     RunInParallel(
         list.inputs.size(), jobs,
         [&](std::size_t index) {
-            if (options.info) {
+            if (catalog) {
+                pages.Read(list.inputs[index], index, options.checks, report);
+            } else if (options.info) {
                 DescribeOne(list.inputs[index], index, options.checks, report);
             } else if (h5) {
                 const TraceInput& input = list.inputs[index];
@@ -295,6 +301,16 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
     if (notKept != 0) {
         std::fputs(ErrorLine(options.outputDir, "the HDF5 file cannot be written", notKept).c_str(), stderr);
     }
+    bool pageWritten = true;
+    if (catalog && !interruption::Requested()) {
+        const std::string problem = pages.Write(options.catalog, [] { return interruption::Requested(); });
+        pageWritten = problem.empty();
+        std::fputs(problem.c_str(), stderr);
+        if (pageWritten && options.verbose && !interruption::Requested()) {
+            output.Write(std::to_string(pages.rows()) + (pages.rows() == 1 ? " trace -> " : " traces -> ") +
+                         ShellEscaped(options.catalog) + "\n");
+        }
+    }
     const bool written = OutputChecked(output);
     const int stoppedBy = interruption::EndConversions();
     if (stoppedBy != 0) {
@@ -307,7 +323,7 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
         const std::string line = report.Summary();
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
-    return report.failed() == 0 && written && notKept == 0 ? kAllConverted : kSomeFailed;
+    return report.failed() == 0 && written && notKept == 0 && pageWritten ? kAllConverted : kSomeFailed;
 }
 
 // --format: what each format takes of the other options.
@@ -335,6 +351,17 @@ std::string CheckInputOptions(Options& options) {
     if (options.paths.empty() && options.fileLists.empty()) return "no FILE|FOLDER or --files-from given";
     if (std::count(options.fileLists.begin(), options.fileLists.end(), "-") > 1) {
         return "--files-from - given more than once: the standard input holds one list";
+    }
+    // A page in place of the .ASC files: nothing to place, compare or print.
+    if (!options.catalog.empty()) {
+        const char* other = !options.outputDir.empty()    ? "-o"
+                            : options.update              ? "-u"
+                            : options.toStdout            ? "-c"
+                            : options.info                ? "--info"
+                            : options.parents             ? "--parents"
+                            : !options.formatName.empty() ? "--format"
+                                                          : nullptr;
+        if (other != nullptr) return std::string("--catalog and ") + other + " cannot be used together";
     }
     if (std::string problem = CheckFormatOptions(options); !problem.empty()) return problem;
     // Beside the inputs, their folders are there already.
@@ -433,6 +460,11 @@ int main(int argc, char** argv) {
     app.add_flag("--info", options.info,
                  "Write no .ASC: print what each trace's header holds, one JSON object per line");
     app.add_flag("-c,--stdout", options.toStdout, "Convert exactly one trace to the standard output instead of a file");
+    app.add_option("--catalog", options.catalog,
+                   "Write no .ASC: write one HTML page (FILE) that lists the traces with their header "
+                   "values and draws each, and the traces that failed")
+        ->type_name("FILE")
+        ->check(CLI::Validator([](std::string& page) { return page.empty() ? "the page name is empty" : ""; }, ""));
     app.add_flag("--strict", options.checks.strict,
                  "Fail a trace whose file ends early, with \"The file ends before the last sample its header "
                  "gives\", instead of converting the samples it holds");

@@ -35,6 +35,11 @@ std::string AbsolutePath(std::string_view path);
 // (On Windows, where no system call is saved, current is not used.)
 std::string AbsolutePathFrom(std::string_view current, std::string_view path);
 
+// The path of what path names, made absolute with every link and "." or
+// ".." resolved (realpath; on Windows as AbsolutePath), for a link to it
+// from elsewhere; AbsolutePath(path) when that fails.
+std::string ResolvedPath(std::string_view path);
+
 // An open folder, or the reason it could not be opened. Move-only; closed
 // with the object.
 class Folder {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -165,6 +166,15 @@ std::string AbsolutePathFrom(std::string_view current, std::string_view path) {
     if (folder.back() != '/') folder.push_back('/');
     folder.append(path);
     return folder;
+}
+
+std::string ResolvedPath(std::string_view path) {
+    const std::string given(path);
+    char* resolved = given.find('\0') == std::string::npos ? realpath(given.c_str(), nullptr) : nullptr;
+    if (resolved == nullptr) return AbsolutePath(path);
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
 }
 
 Folder OpenFolder(std::string_view path) {

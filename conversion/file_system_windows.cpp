@@ -139,6 +139,8 @@ std::string AbsolutePath(std::string_view path) {
 
 std::string AbsolutePathFrom(std::string_view, std::string_view path) { return AbsolutePath(path); }
 
+std::string ResolvedPath(std::string_view path) { return AbsolutePath(path); }
+
 // Nothing is opened: a missing folder shows when a file in it is used.
 Folder OpenFolder(std::string_view path) { return FolderAccess::FromPath(std::string(path)); }
 

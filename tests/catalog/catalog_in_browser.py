@@ -1,7 +1,7 @@
 """The catalog page in a real browser (scripts/stages/35-catalog).
 
 Makes an archive of traces with make-trace, writes its page with
-write-catalog, checks that the page parses as HTML5 without one error, then
+dat2asc --catalog, checks that the page parses as HTML5 without one error, then
 loads it from a file: URL in headless Chromium (Debian's chromium and
 chromium-driver, through selenium) and checks, through the page itself: the
 row count and the failure listed, the links, sorting by a heading (numbers
@@ -183,8 +183,8 @@ def check_views(driver, traces, artefacts):
     times = ["0"] + [f"0.000{3 * k:02d}" for k in range(1, 10)]
     if view["x"] != "time (s)" or view["times"] != times:
         fail(f"time grid lines at {view['times']} on '{view['x']}', not 10 on time (s)")
-    if view["header"] != 17:  # path, 15 header values, sample_count
-        fail(f"the larger view lists {view['header']} header lines, not 17")
+    if view["header"] != 18:  # path, 16 header values (trace_fields.h's less sample_count), sample_count
+        fail(f"the larger view lists {view['header']} header lines, not 18")
     driver.save_screenshot(str(artefacts / "catalog-view.png"))
     close_view(driver)
     # Word samples: plain level ticks, no grid of 30 levels.
@@ -209,7 +209,10 @@ def main():
         try:
             page = root / "catalog.html"
             given = [os.fsdecode(p) for p, _, _ in traces] + [str(bad)]
-            subprocess.run([str(build / "tests/catalog/write-catalog"), str(page), *given], check=True)
+            # Exit status 1: the trace that does not read.
+            run = subprocess.run([str(build / "cli/dat2asc"), "--catalog", str(page), *given])
+            if run.returncode != 1:
+                fail(f"dat2asc --catalog ended with {run.returncode}, not 1")
             html5lib.HTMLParser(strict=True).parse(page.read_bytes())  # raises at the first parse error
             run_browser(root, page, traces, bad, outside, artefacts)
         finally:
@@ -227,7 +230,7 @@ def run_browser(root, page, traces, bad, outside, artefacts):
             fail(f"{rows} rows, not {len(traces)}")
         failures = driver.execute_script(
             "return Array.from(document.querySelectorAll('#failures li'), li => li.textContent)")
-        if len(failures) != 1 or not failures[0].startswith(str(bad) + ": File Header Error: "):
+        if len(failures) != 1 or not failures[0].startswith(f"{bad}: dat2asc: {bad}: File Header Error: "):
             fail(f"the failures listed: {failures}")
         thumbnails = driver.execute_script("return document.querySelectorAll('svg.thumb polygon').length")
         if thumbnails != len(traces):

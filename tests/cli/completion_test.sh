@@ -32,7 +32,7 @@ complete_words() {
 
 mkdir -p "$scratch/work/out" "$scratch/work/sp ace" "$scratch/work/traces"
 touch "$scratch/work/TR1A.DAT" "$scratch/work/tr2a.dat" "$scratch/work/TR3A.Dat" \
-  "$scratch/work/notes.txt" "$scratch/work/list.txt"
+  "$scratch/work/notes.txt" "$scratch/work/list.txt" "$scratch/work/index.html"
 
 # Every option of --help, long and short, and nothing else.
 help_options=$("$dat2asc" --help | sed -n '/^Options:/,$p' |
@@ -58,8 +58,11 @@ cases=(
   "dat2asc|--format|=|c -> csv"
   "dat2asc|--format|h5|-o|l -> list.txt"
   "dat2asc|--format|csv|-o|l -> "
-  "dat2asc|--files-from| -> -${nl}TR1A.DAT${nl}TR3A.Dat${nl}list.txt${nl}notes.txt${nl}out${nl}sp ace${nl}tr2a.dat${nl}traces"
+  "dat2asc|--files-from| -> -${nl}TR1A.DAT${nl}TR3A.Dat${nl}index.html${nl}list.txt${nl}notes.txt${nl}out${nl}sp ace${nl}tr2a.dat${nl}traces"
   "dat2asc|--files-from|l -> list.txt"
+  "dat2asc|--cat -> --catalog"
+  "dat2asc|--catalog| -> index.html${nl}out${nl}sp ace${nl}traces"
+  "dat2asc|--catalog|=|i -> index.html"
   "dat2asc|-j| -> $(seq 1 "$cores" | LC_ALL=C sort -u)"
   "dat2asc| -> TR1A.DAT${nl}TR3A.Dat${nl}out${nl}sp ace${nl}tr2a.dat${nl}traces"
   "dat2asc|-u|T -> TR1A.DAT${nl}TR3A.Dat"
