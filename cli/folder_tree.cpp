@@ -1,7 +1,6 @@
 #include "folder_tree.h"
 
 #include <atomic>
-#include <cerrno>
 
 #include "resource_limits.h"
 #include "trace_inputs.h"
@@ -42,13 +41,7 @@ std::shared_ptr<TreeFolder> TreeFolder::Child(const std::shared_ptr<TreeFolder>&
 }
 
 files::Folder TreeFolder::OpenFromParent(const files::Folder& parent) const {
-    if (role_ == Role::Mirror) {
-        if (const int error = files::MakeSubFolder(parent, name_); error != 0)
-            return files::Folder::Failed(NotMade(error));
-    }
-    files::Folder folder = files::OpenSubFolder(parent, name_, false);
-    // Not followed, by choice: not the system's "too many levels of links".
-    return folder.error() == ELOOP ? files::Folder::Failed(kLinkNotFollowed) : std::move(folder);
+    return MakeOutputSubFolder(parent, name_, role_ == Role::Mirror);
 }
 
 bool TreeFolder::IsTheScannedFolder(const files::Folder& folder) const {
@@ -62,8 +55,7 @@ files::Folder TreeFolder::OpenAgain(const TreeFolder** failedAt) {
     *failedAt = this;
     if (!parent_) {
         // The -o folder as given, made with its parents when missing.
-        const int notMade = role_ == Role::Mirror ? files::MakeFolders(name_) : 0;
-        opened = notMade != 0 ? files::Folder::Failed(NotMade(notMade)) : files::OpenFolder(name_);
+        opened = MakeOutputFolder(name_, role_ == Role::Mirror);
     } else {
         const std::lock_guard lock(parent_->mutex_);
         if (parent_->handle_.IsOpen()) {

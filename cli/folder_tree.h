@@ -18,18 +18,14 @@
 #include <mutex>
 #include <string>
 
+#include "conversion_job.h"
 #include "file_system.h"
 
 // The errors of a folder that cannot be had beyond the system's own (which
-// all are positive): one that is there but is not the one the scan saw; a
-// link where a folder was, not followed; and a folder that could not be
-// made, with the reason of the call that failed (NotMade(errno)).
+// all are positive) and those of the library's folder maker
+// (kLinkNotFollowed, NotMade): one that is there but is not the one the
+// scan saw.
 inline constexpr int kOtherFolder = -1;
-inline constexpr int kLinkNotFollowed = -2;
-inline constexpr int kNotMadeBase = -1000;
-constexpr int NotMade(int error) { return kNotMadeBase - error; }
-constexpr bool IsNotMade(int error) { return error <= kNotMadeBase; }
-constexpr int WhyNotMade(int error) { return kNotMadeBase - error; }
 
 class TreeFolder {
 public:

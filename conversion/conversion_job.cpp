@@ -135,17 +135,34 @@ const files::Folder* OutputFolder(const OutputPlace& output, const files::Folder
         result->failure = {Failure::NotCreated, EINVAL};
         return nullptr;
     }
-    if (output.make) {
-        if (const int error = files::MakeFolders(output.dir); error != 0) {
-            result->failure = {Failure::NotCreated, error};
-            result->folderNotMade = error;
-            return nullptr;
-        }
+    if (!output.make) return &OpenedFolder(output.dir, workspace ? &workspace->output : nullptr, own);
+    *own = MakeOutputFolder(output.dir, true);
+    if (IsNotMade(own->error())) {
+        result->failure = {Failure::NotCreated, WhyNotMade(own->error())};
+        result->folderNotMade = WhyNotMade(own->error());
+        return nullptr;
     }
-    return &OpenedFolder(output.dir, workspace ? &workspace->output : nullptr, own);
+    return own;
 }
 
 }  // namespace
+
+files::Folder MakeOutputFolder(std::string_view path, bool make) {
+    if (make) {
+        if (const int error = files::MakeFolders(path); error != 0) return files::Folder::Failed(NotMade(error));
+    }
+    return files::OpenFolder(path);
+}
+
+files::Folder MakeOutputSubFolder(const files::Folder& parent, std::string_view name, bool make) {
+    if (make) {
+        if (const int error = files::MakeSubFolder(parent, name); error != 0)
+            return files::Folder::Failed(NotMade(error));
+    }
+    files::Folder folder = files::OpenSubFolder(parent, name, false);
+    // Not followed, by choice: not the system's "too many levels of links".
+    return folder.error() == ELOOP ? files::Folder::Failed(kLinkNotFollowed) : std::move(folder);
+}
 
 ConversionResult ConvertTrace(const ConversionRequest& request, const ConversionObserver& observer) {
     ConversionResult result;

@@ -66,6 +66,26 @@ struct ConversionWorkspace {
 
 struct LoadedTrace;
 
+// The output place's folder maker, for every front end: a folder made and
+// opened a level at a time, links not followed below the root. When a
+// folder cannot be had, a closed Folder whose error() is the system's
+// reason (positive), or one of these: a link where a folder was, not
+// followed; a folder that could not be made, with the reason of the call
+// that failed (NotMade(errno)). Other negative values are left to the
+// callers' own errors.
+inline constexpr int kLinkNotFollowed = -2;
+inline constexpr int kNotMadeBase = -1000;
+constexpr int NotMade(int error) { return kNotMadeBase - error; }
+constexpr bool IsNotMade(int error) { return error <= kNotMadeBase; }
+constexpr int WhyNotMade(int error) { return kNotMadeBase - error; }
+
+// The root of the output: path as given, links followed (as "mkdir -p"),
+// made with every missing folder above it when make is true.
+files::Folder MakeOutputFolder(std::string_view path, bool make);
+// The sub-folder name of parent, made first when make is true and it is
+// missing, entered without following a link.
+files::Folder MakeOutputSubFolder(const files::Folder& parent, std::string_view name, bool make);
+
 // Where a conversion puts its output.
 struct OutputPlace {
     // The folder as shown in the output path; empty: the input's own.
@@ -74,8 +94,8 @@ struct OutputPlace {
     // AsciiPathFor(trace path, dir) gives it (then not derived again);
     // empty: derived here.
     std::string_view path = {};
-    // Make dir and every missing folder above it (as "mkdir -p") once every
-    // check has passed, so that a folder is made only for an output that is
+    // Make dir and every missing folder above it (MakeOutputFolder) once
+    // every check has passed, so that a folder is made only for an output that is
     // written. A folder that cannot be made fails the conversion with
     // Failure::NotCreated and ConversionResult::folderNotMade.
     bool make = false;

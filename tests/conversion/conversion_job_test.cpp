@@ -216,6 +216,46 @@ TEST(ConvertTrace, MakesTheOutputFolderOnceTheChecksPass) {
     EXPECT_EQ(recorder.errors(), std::vector<std::string>{"File Error: Unable to open a new file"});
 }
 
+// The output place's folder maker: the root as given, links followed and
+// made with its parents; below it a level at a time, a link not followed
+// and nothing made through it, and which call failed.
+TEST(MakeOutputFolder, MakesTheRootAndEntersSubFoldersWithoutFollowingLinks) {
+    TempDir dir;
+    fs::create_directory(dir / "elsewhere");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "linked");
+    fixture::WriteFile(dir / "file", fixture::ToBytes("in the way"));
+
+    const files::Folder root = MakeOutputFolder((dir / "linked" / "new").string(), true);
+    ASSERT_TRUE(root.IsOpen());
+    EXPECT_TRUE(fs::is_directory(dir / "elsewhere" / "new"));
+    EXPECT_EQ(MakeOutputFolder((dir / "absent").string(), false).error(), ENOENT);
+    EXPECT_EQ(MakeOutputFolder((dir / "file" / "below").string(), true).error(), NotMade(ENOTDIR));
+
+    const files::Folder top = files::OpenFolder(dir.path().string());
+    const struct {
+        const char* name;
+        bool make;
+        int error;  // 0: made (when asked) and open
+    } cases[] = {
+        {"sub", true, 0},
+        {"elsewhere", false, 0},
+        {"missing", false, ENOENT},
+        {"linked", true, kLinkNotFollowed},
+        {"file", true, ENOTDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const files::Folder folder = MakeOutputSubFolder(top, c.name, c.make);
+        EXPECT_EQ(folder.IsOpen(), c.error == 0);
+        if (c.error != 0) {
+            EXPECT_EQ(folder.error(), c.error);
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "sub"));
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+    EXPECT_EQ(MakeOutputSubFolder(files::Folder::Failed(EACCES), "sub", true).error(), NotMade(EACCES));
+}
+
 // An output of another format: its bytes, made from the loaded trace only
 // once the checks passed, written as the .ASC is (under the path given);
 // a failure it returns is the conversion's, reported once, and leaves the
