@@ -213,7 +213,7 @@ TEST(ConvertTrace, MakesTheOutputFolderOnceTheChecksPass) {
     EXPECT_EQ(notMade.failure.failure, Failure::NotCreated);
     EXPECT_EQ(notMade.folderNotMade, ENOTDIR);
     EXPECT_EQ(notMade.failure.systemError, ENOTDIR);
-    EXPECT_EQ(recorder.errors(), std::vector<std::string>{"File Error: Unable to open a new file"});
+    EXPECT_EQ(recorder.errors(), std::vector<std::string>{shown::Line(shown::kNotCreated)});
 }
 
 // The output place's folder maker: the root as given, links followed and
