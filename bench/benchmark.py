@@ -101,21 +101,34 @@ class Row:
         self.ratios.append(t / b)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__)
+def benchmark_arguments(description, repeats=7):
+    """The options every benchmark script takes: the programs, the scratch
+    folder, the batch and the pairs per row. Callers add their own."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--dat2asc", required=True, type=pathlib.Path)
     parser.add_argument("--make-trace", required=True, type=pathlib.Path, help="the tests' trace writer")
     parser.add_argument("--work", required=True, type=pathlib.Path, help="scratch folder (emptied)")
     parser.add_argument("--files", type=int, default=1000, help="traces in the timed batch")
+    parser.add_argument("--repeats", type=int, default=repeats, help="alternating pairs per row; the median is kept")
+    return parser
+
+
+def scratch_folder(args):
+    """The --work folder, emptied and made."""
+    work = args.work.resolve()
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
+    return work
+
+
+def main():
+    parser = benchmark_arguments(__doc__)
     parser.add_argument("--large", type=int, default=10000, help="traces in the large memory batch")
-    parser.add_argument("--repeats", type=int, default=7, help="alternating pairs per row; the median is kept")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     args = parser.parse_args()
     dat2asc = str(args.dat2asc.resolve())
     header = largest_header(str(args.make_trace.resolve()))
-    work = args.work.resolve()
-    shutil.rmtree(work, ignore_errors=True)
-    work.mkdir(parents=True)
+    work = scratch_folder(args)
     traces = work / "traces"   # the .DAT files; their .ASC beside them for the in-place rows
     asc = work / "asc"         # the .ASC files that cp copies
     out = work / "out"         # dat2asc's new output folder

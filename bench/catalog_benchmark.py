@@ -6,7 +6,6 @@ alternating pairs in the same run, each after a sync, as benchmark.py times
 its rows), and the time headless Chromium takes to show it (its load event,
 from a file: URL)."""
 
-import argparse
 import os
 import pathlib
 import shutil
@@ -16,7 +15,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from benchmark import TRACE_LENGTH, Row, largest_header, make_traces, new_folder  # noqa: E402
+from benchmark import (TRACE_LENGTH, Row, benchmark_arguments, largest_header, make_traces,  # noqa: E402
+                       new_folder, scratch_folder)
 
 MIB = 1024 * 1024
 
@@ -61,19 +61,12 @@ def load_times(page, repeats):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--dat2asc", required=True, type=pathlib.Path)
-    parser.add_argument("--make-trace", required=True, type=pathlib.Path, help="the tests' trace writer")
-    parser.add_argument("--work", required=True, type=pathlib.Path, help="scratch folder (emptied)")
-    parser.add_argument("--files", type=int, default=1000, help="traces in the batch")
-    parser.add_argument("--repeats", type=int, default=7, help="alternating pairs per row; the median is kept")
+    parser = benchmark_arguments(__doc__)
     parser.add_argument("--no-browser", action="store_true", help="leave out Chromium's load time")
     args = parser.parse_args()
     dat2asc = str(args.dat2asc.resolve())
     make_trace = str(args.make_trace.resolve())
-    work = args.work.resolve()
-    shutil.rmtree(work, ignore_errors=True)
-    work.mkdir(parents=True)
+    work = scratch_folder(args)
     out = work / "out"
     batches = {"byte": work / "bytes", "word": work / "words"}
     make_traces(batches["byte"], args.files, seed=1, header=largest_header(make_trace))

@@ -9,7 +9,6 @@ times its rows; and the peak memory of an h5 run for two batch sizes.
 Run by bench/run-formats-benchmark, which builds dat2asc, make-trace and the
 Python module."""
 
-import argparse
 import os
 import pathlib
 import shutil
@@ -18,25 +17,19 @@ import subprocess
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from benchmark import TRACE_LENGTH, Row, largest_header, make_traces, new_folder, peak_memory  # noqa: E402
+from benchmark import (TRACE_LENGTH, Row, benchmark_arguments, largest_header, make_traces,  # noqa: E402
+                       new_folder, peak_memory, scratch_folder)
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--dat2asc", required=True, type=pathlib.Path)
-    parser.add_argument("--make-trace", required=True, type=pathlib.Path, help="the tests' trace writer")
+    parser = benchmark_arguments(__doc__, repeats=5)
     parser.add_argument("--module", required=True, type=pathlib.Path, help="folder holding corvane_trace")
-    parser.add_argument("--work", required=True, type=pathlib.Path, help="scratch folder (emptied)")
-    parser.add_argument("--files", type=int, default=1000, help="traces in the timed batch")
     parser.add_argument("--large", type=int, default=10000, help="traces in the large memory batch")
-    parser.add_argument("--repeats", type=int, default=5, help="alternating pairs per row; the median is kept")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     args = parser.parse_args()
     dat2asc = str(args.dat2asc.resolve())
     header = largest_header(str(args.make_trace.resolve()))
-    work = args.work.resolve()
-    shutil.rmtree(work, ignore_errors=True)
-    work.mkdir(parents=True)
+    work = scratch_folder(args)
     traces = work / "traces"
     out = work / "out"     # dat2asc's new folder, for the format under test
     base = work / "base"   # the baseline's new folder
