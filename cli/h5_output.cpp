@@ -66,34 +66,42 @@ struct H5Output::State {
     bool failed = false;  // a write failed: the file is not kept (writing thread)
 
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable filled;  // the writing thread waits for items
+    std::condition_variable room;    // the workers wait for room in the queue
     std::deque<Item> items;
     std::size_t queued = 1;
     bool ending = false;
     std::thread writer;
 
+    // The writing thread takes all waiting items at once and wakes the
+    // workers once per batch, not once per item: woken per item, the
+    // workers' switches cost more than the HDF5 calls.
     void Write() {
+        std::deque<Item> batch;
         for (;;) {
-            Item item;
             {
                 std::unique_lock<std::mutex> held(lock);
-                changed.wait(held, [&] { return ending || !items.empty(); });
+                filled.wait(held, [&] { return ending || !items.empty(); });
                 if (items.empty()) return;
-                item = std::move(items.front());
-                items.pop_front();
+                batch.swap(items);
             }
-            changed.notify_all();
-            const LoadedTrace& t = item.trace;
-            const SampleSpan samples = TraceSamples(t.image.get(), t.length, t.dataOffset, t.info);
-            // Once a write failed the file is discarded: no more are tried.
-            failed = failed || !AddH5Trace(&archive, item.group, TraceFields(t.info, {t.dataOffset, samples.count}),
-                                           samples);
-            item.trace.image.reset();
-            try {
-                item.done(!failed);
-            } catch (...) {
-                // The line could not be made (no memory): the run goes on.
-            }
+            room.notify_all();
+            for (Item& item : batch) Add(item);
+            batch.clear();
+        }
+    }
+
+    void Add(Item& item) {
+        const LoadedTrace& t = item.trace;
+        const SampleSpan samples = TraceSamples(t.image.get(), t.length, t.dataOffset, t.info);
+        // Once a write failed the file is discarded: no more are tried.
+        failed = failed || !AddH5Trace(&archive, item.group, TraceFields(t.info, {t.dataOffset, samples.count}),
+                                       samples);
+        item.trace.image.reset();
+        try {
+            item.done(!failed);
+        } catch (...) {
+            // The line could not be made (no memory): the run goes on.
         }
     }
 };
@@ -117,12 +125,15 @@ int H5Output::Open(const std::string& path, unsigned queued) {
 
 void H5Output::Add(std::string group, LoadedTrace trace, std::function<void(bool)> done) {
     State& s = *state_;
+    bool first = false;
     {
         std::unique_lock<std::mutex> held(s.lock);
-        s.changed.wait(held, [&] { return s.items.size() < s.queued; });
+        s.room.wait(held, [&] { return s.items.size() < s.queued; });
+        first = s.items.empty();
         s.items.push_back({std::move(group), std::move(trace), std::move(done)});
     }
-    s.changed.notify_all();
+    // Only an empty queue can have the writing thread waiting.
+    if (first) s.filled.notify_one();
 }
 
 int H5Output::Close(bool keep) {
@@ -132,7 +143,7 @@ int H5Output::Close(bool keep) {
             const std::lock_guard<std::mutex> held(s.lock);
             s.ending = true;
         }
-        s.changed.notify_all();
+        s.filled.notify_one();
         s.writer.join();
     }
     const bool closed = CloseH5Archive(&s.archive);
