@@ -59,24 +59,21 @@ function element(name, attributes, parent) {
 }
 // The envelope's digits: the 91 characters from "!" to "~" but " & and ',
 // which stand in a quoted attribute value as they are.
-function digit(text, i) {
-  const c = text.charCodeAt(i);
-  return c - 33 - (c > 34 ? 1 : 0) - (c > 39 ? 2 : 0);
-}
+const digitOf = new Uint8Array(128);
+for (let c = 33, d = 0; c < 127; c++) if (c !== 34 && c !== 38 && c !== 39) digitOf[c] = d++;
 // low and high of each column, in turn, in sample_width bytes each, high bit
 // first: one run of bits, each 13 of them two digits (91 * first + second),
 // the last 13 filled up with 0 bits.
 function envelope(row) {
   const text = row.dataset.envelope, width = field(row, "sample_width") === "2" ? 2 : 1, bits = 8 * width;
-  const values = [], low = [], high = [];
-  let buffer = 0, held = 0;
+  const mask = (1 << bits) - 1, low = [], high = [];
+  let buffer = 0, held = 0, n = 0;
   for (let i = 0; i + 1 < text.length; i += 2) {
-    buffer = (buffer << 13) | (digit(text, i) * 91 + digit(text, i + 1));
-    for (held += 13; held >= bits; held -= bits) values.push((buffer >>> (held - bits)) & ((1 << bits) - 1));
+    buffer = (buffer << 13) | (digitOf[text.charCodeAt(i)] * 91 + digitOf[text.charCodeAt(i + 1)]);
+    for (held += 13; held >= bits; held -= bits) (n++ % 2 ? high : low).push((buffer >>> (held - bits)) & mask);
     buffer &= (1 << held) - 1;
   }
-  // The fill makes at most one more value: a pair is always whole.
-  for (let i = 0; i + 1 < values.length; i += 2) { low.push(values[i]); high.push(values[i + 1]); }
+  if (low.length > high.length) low.pop();  // a level of the fill's 0 bits: no column
   return {low, high, count: Number(field(row, "sample_count")), levels: width === 2 ? 65535 : 255};
 }
 // The columns merged into at most n, each keeping its lowest and highest.
