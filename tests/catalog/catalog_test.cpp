@@ -88,9 +88,6 @@ TEST(CatalogEnvelope, EncodedLowThenHighOfEachColumnInTheSampleWidth) {
     EXPECT_EQ(EncodeEnvelope(Envelope{}, 1), "");
 }
 
-// The envelope back from its text as the page's script reads it: two
-// digits a group of 13 bits, then the levels in 8 * sampleWidth bits each,
-// in pairs of low and high (the 0 bits that fill the last group make no pair).
 // The digits: printable ASCII from "!" to "~" without the two quotes and
 // "&", which end or escape in an attribute value.
 std::string EnvelopeDigits() {
@@ -101,6 +98,9 @@ std::string EnvelopeDigits() {
     return digits;
 }
 
+// The envelope back from its text as the page's script reads it: two
+// digits a group of 13 bits, then the levels in 8 * sampleWidth bits each,
+// in pairs of low and high (the 0 bits that fill the last group make no pair).
 Envelope DecodedEnvelope(const std::string& text, int sampleWidth) {
     const std::string digits = EnvelopeDigits();
     std::vector<bool> bits;
@@ -124,8 +124,8 @@ Envelope DecodedEnvelope(const std::string& text, int sampleWidth) {
 }
 
 // Every envelope comes back exact from no more characters than its bits
-// need, each a digit: the edge levels,
-// odd numbers of columns (the last group part filled) and a spike of one sample.
+// need, each a digit: the edge levels, odd numbers of columns (the last
+// group part filled), 13 columns (no fill) and a spike of one sample.
 TEST(CatalogEnvelope, EncodingRoundTripsInPrintableDigits) {
     struct Case {
         const char* name;
@@ -152,6 +152,7 @@ TEST(CatalogEnvelope, EncodingRoundTripsInPrintableDigits) {
         {"words 0, 255 and 65535", {{0, 255, 65535}, {65535, 256, 65535}}, 2},
         {"one column of bytes", {{7}, {9}}, 1},
         {"one column of words", {{0}, {65535}}, 2},
+        {"13 columns of bytes", randomEnvelope(13, 256), 1},
         {"999 columns of bytes", randomEnvelope(999, 256), 1},
         {"1000 columns of bytes", randomEnvelope(1000, 256), 1},
         {"999 columns of words", randomEnvelope(999, 65536), 2},
