@@ -11,8 +11,10 @@
 namespace {
 
 // The page's style and script. The script draws each thumbnail and the
-// larger view from the rows' envelopes (data-envelope, data-width,
-// data-count), sorts by a heading and filters on data-find.
+// larger view from the rows' envelopes (data-envelope, read at the row's
+// sample_width and sample_count), sorts by a heading and filters on the
+// path, model_name and channel cells. A cell's value is the text of its
+// first node: the path's link, the count before its "short".
 constexpr std::string_view kStyle = R"css(
 body{font:13px sans-serif;margin:1em;color:#222}
 table{border-collapse:collapse}
@@ -45,19 +47,34 @@ const numberText = /^(?:[-+]?(?:\d+\.?\d*|\.\d+)(?:e[-+]?\d+)?|-?INF|NAN)$/i;
 function number(text) {
   return /^-?INF$/i.test(text) ? (text[0] === "-" ? -Infinity : Infinity) : Number(text);
 }
-function key(cell) { return cell.dataset.sort ?? cell.textContent.trim(); }
+const columnOf = new Map(heads.map((h, i) => [h.textContent, i]));
+const thumbs = heads.findIndex(h => h.classList.contains("thumb"));
+function key(cell) { return cell.firstChild?.textContent ?? ""; }
+function field(row, name) { return columnOf.has(name) ? key(row.cells[columnOf.get(name)]) : ""; }
 function element(name, attributes, parent) {
   const e = document.createElementNS(svgNS, name);
   for (const [k, v] of Object.entries(attributes)) e.setAttribute(k, v);
   if (parent) parent.appendChild(e);
   return e;
 }
-// low and high of each column, from base64 of the values in width bytes each.
+// The envelope's digits: the 91 characters from "!" to "~" but " & and ',
+// which stand in a quoted attribute value as they are.
+const digitOf = new Uint8Array(128);
+for (let c = 33, d = 0; c < 127; c++) if (c !== 34 && c !== 38 && c !== 39) digitOf[c] = d++;
+// low and high of each column, in turn, in sample_width bytes each, high bit
+// first: one run of bits, each 13 of them two digits (91 * first + second),
+// the last 13 filled up with 0 bits.
 function envelope(row) {
-  const text = atob(row.dataset.envelope), width = Number(row.dataset.width), low = [], high = [];
-  const value = i => width === 2 ? text.charCodeAt(i) * 256 + text.charCodeAt(i + 1) : text.charCodeAt(i);
-  for (let i = 0; i < text.length; i += 2 * width) { low.push(value(i)); high.push(value(i + width)); }
-  return {low, high, count: Number(row.dataset.count), levels: width === 2 ? 65535 : 255};
+  const text = row.dataset.envelope, width = field(row, "sample_width") === "2" ? 2 : 1, bits = 8 * width;
+  const mask = (1 << bits) - 1, low = [], high = [];
+  let buffer = 0, held = 0, n = 0;
+  for (let i = 0; i + 1 < text.length; i += 2) {
+    buffer = (buffer << 13) | (digitOf[text.charCodeAt(i)] * 91 + digitOf[text.charCodeAt(i + 1)]);
+    for (held += 13; held >= bits; held -= bits) (n++ % 2 ? high : low).push((buffer >>> (held - bits)) & mask);
+    buffer &= (1 << held) - 1;
+  }
+  if (low.length > high.length) low.pop();  // a level of the fill's 0 bits: no column
+  return {low, high, count: Number(field(row, "sample_count")), levels: width === 2 ? 65535 : 255};
 }
 // The columns merged into at most n, each keeping its lowest and highest.
 function merged(env, n) {
@@ -87,7 +104,7 @@ function thumbnail(row) {
                               preserveAspectRatio: "none", role: "img"});
   if (columns) shape(env, c => c + 0.5, v => env.levels - v, svg);
   svg.addEventListener("click", () => open(row));
-  row.querySelector("td.thumb").appendChild(svg);
+  row.cells[thumbs].appendChild(svg);
 }
 // A time for the axis: three digits, no trailing zeros.
 function label(t) { return String(Number(t.toPrecision(3))); }
@@ -170,7 +187,8 @@ heads.forEach((h, i) => {
 });
 filter.addEventListener("input", () => {
   const query = filter.value.toLowerCase();
-  for (const r of body.rows) r.hidden = !r.dataset.find.toLowerCase().includes(query);
+  const find = r => ["path", "model_name", "channel"].map(name => field(r, name)).join(" ").toLowerCase();
+  for (const r of body.rows) r.hidden = !find(r).includes(query);
   count();
 });
 document.getElementById("view-close").addEventListener("click", () => view.close());
@@ -189,15 +207,6 @@ void AppendNumber(std::string& out, std::size_t value) {
     out.append(digits, printed.ptr);
 }
 
-// What the filter looks in: the path, model and channel.
-std::string FindText(const CatalogRow& row) {
-    std::string text = row.path;
-    for (const auto& [name, value] : row.header) {
-        if (name == "model_name" || name == "channel") text += " " + value;
-    }
-    return text;
-}
-
 // The header names of all rows, in the order they first come.
 std::vector<std::string> ColumnNames(std::span<const CatalogRow> rows) {
     std::vector<std::string> names;
@@ -209,35 +218,69 @@ std::vector<std::string> ColumnNames(std::span<const CatalogRow> rows) {
     return names;
 }
 
+// The envelope's 91 digits: printable ASCII but space, " & and ', so that
+// it stands in an attribute value as it is; two digits hold 13 bits, where
+// base64's three hold 18, and 16-bit levels are not padded to whole digits.
+constexpr char kEnvelopeDigits[] =
+    "!#$%()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+constexpr unsigned kDigitCount = sizeof kEnvelopeDigits - 1;
+constexpr unsigned kGroupBits = 13;
+static_assert(kDigitCount == 91 && kDigitCount * kDigitCount >= 1u << kGroupBits);
+
+std::size_t EncodedEnvelopeSize(std::size_t columns, int sampleWidth) {
+    const std::size_t bits = columns * 2 * (sampleWidth == 2 ? 16 : 8);
+    return 2 * ((bits + kGroupBits - 1) / kGroupBits);
+}
+
+void AppendGroup(std::string& out, unsigned group) {
+    out += kEnvelopeDigits[group / kDigitCount];
+    out += kEnvelopeDigits[group % kDigitCount];
+}
+
+void AppendEnvelope(std::string& out, const Envelope& envelope, int sampleWidth) {
+    const unsigned bits = sampleWidth == 2 ? 16 : 8;
+    std::uint32_t buffer = 0;  // the bits not yet written, fewer than 13
+    unsigned held = 0;
+    const auto put = [&](std::uint16_t value) {
+        buffer = buffer << bits | (value & ((1u << bits) - 1));
+        for (held += bits; held >= kGroupBits; held -= kGroupBits)
+            AppendGroup(out, buffer >> (held - kGroupBits) & ((1u << kGroupBits) - 1));
+        buffer &= (1u << held) - 1;
+    };
+    for (std::size_t c = 0; c < envelope.low.size(); ++c) {
+        put(envelope.low[c]);
+        put(envelope.high[c]);
+    }
+    if (held > 0) AppendGroup(out, buffer << (kGroupBits - held));
+}
+
 // Appended piece by piece, with no temporary strings: the rows are made
-// on a batch's threads, which share one allocator.
+// on a batch's threads, which share one allocator. Lean, as a page holds
+// thousands: no attribute for what a cell shows, and no end tag of a cell,
+// which the next cell or the row's end closes (valid HTML, as the parser
+// adds them).
 void AppendRow(std::string& page, std::string_view pageFolder, const CatalogRow& row,
                std::span<const std::string> names) {
-    page.reserve(page.size() + 4 * row.envelope.low.size() * row.sampleWidth + 2048);
-    page.append("<tr data-find=\"").append(Shown(FindText(row))).append("\" data-width=\"");
-    AppendNumber(page, row.sampleWidth == 2 ? 2 : 1);
-    page.append("\" data-count=\"");
-    AppendNumber(page, row.sampleCount);
-    page.append("\" data-envelope=\"").append(EncodeEnvelope(row.envelope, row.sampleWidth)).append("\">");
+    page.reserve(page.size() + EncodedEnvelopeSize(row.envelope.low.size(), row.sampleWidth) + 2048);
+    page.append("<tr data-envelope=\"");
+    AppendEnvelope(page, row.envelope, row.sampleWidth);
     const std::string path = Shown(row.path);
-    page.append("<td data-sort=\"").append(path).append("\"><a href=\"");
+    page.append("\"><td><a href=\"");
     page.append(EscapeHtml(LinkHref(pageFolder, row.traceFile))).append("\">").append(path).append("</a>");
     if (!row.asciiFile.empty())
         page.append(" <a href=\"").append(EscapeHtml(LinkHref(pageFolder, row.asciiFile))).append("\">.ASC</a>");
-    page.append("</td><td class=\"thumb\"></td>");
+    page.append("<td>");  // the thumbnail's
     for (const std::string& name : names) {
         const auto field = std::find_if(row.header.begin(), row.header.end(),
                                         [&](const auto& f) { return f.first == name; });
         page.append("<td>");
         if (field != row.header.end()) page.append(Shown(field->second));
-        page.append("</td>");
     }
-    page.append("<td data-sort=\"");
+    page.append("<td>");
     AppendNumber(page, row.sampleCount);
-    page.append("\">");
-    AppendNumber(page, row.sampleCount);
-    if (row.endsEarly) page.append(" <span class=\"short\" title=\"the file ends early\">short</span>");
-    page.append("</td></tr>\n");
+    // The space in the mark, so that the count is the cell's first text.
+    if (row.endsEarly) page.append("<span class=\"short\" title=\"the file ends early\"> short</span>");
+    page.append("</tr>\n");
 }
 
 // Word samples as they lie in the file: high byte first.
@@ -304,35 +347,11 @@ Envelope MakeEnvelope(std::span<const std::uint16_t> samples, std::size_t maxCol
 }
 
 std::string EncodeEnvelope(const Envelope& envelope, int sampleWidth) {
-    std::vector<unsigned char> bytes;
-    bytes.reserve(envelope.low.size() * 4);
-    const auto put = [&](std::uint16_t value) {
-        if (sampleWidth == 2) bytes.push_back(static_cast<unsigned char>(value >> 8));
-        bytes.push_back(static_cast<unsigned char>(value & 0xFF));
-    };
-    for (std::size_t c = 0; c < envelope.low.size(); ++c) {
-        put(envelope.low[c]);
-        put(envelope.high[c]);
-    }
-    return Base64(bytes);
-}
-
-std::string Base64(std::span<const unsigned char> bytes) {
-    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t left = bytes.size() - i;
-        const unsigned group = (unsigned{bytes[i]} << 16) | (left > 1 ? unsigned{bytes[i + 1]} << 8 : 0) |
-                               (left > 2 ? unsigned{bytes[i + 2]} : 0);
-        text += kDigits[group >> 18];
-        text += kDigits[(group >> 12) & 63];
-        text += left > 1 ? kDigits[(group >> 6) & 63] : '=';
-        text += left > 2 ? kDigits[group & 63] : '=';
-    }
+    text.reserve(EncodedEnvelopeSize(envelope.low.size(), sampleWidth));
+    AppendEnvelope(text, envelope, sampleWidth);
     return text;
 }
-
 
 std::string EscapeHtml(std::string_view text) {
     std::string escaped;

@@ -37,8 +37,9 @@ struct CatalogRow {
     std::string traceFile;  // what the .DAT link leads to: an absolute path
     std::string asciiFile;  // what the .ASC link leads to; empty: no .ASC, no link
     // The header values in the order of their columns: name, value as text.
-    // The page reads "sample_rate" and "timebase" (seconds) for the larger
-    // view, and the filter looks in "model_name" and "channel" beside the path.
+    // The page reads "sample_width" and the sample count's column for the
+    // envelope, "sample_rate" and "timebase" (seconds) for the larger view,
+    // and the filter looks in "model_name" and "channel" beside the path.
     std::vector<std::pair<std::string, std::string>> header;
     int sampleWidth = 1;  // bytes per sample, 1 or 2
     std::size_t sampleCount = 0;
@@ -60,11 +61,12 @@ struct CatalogFailure {
     std::string error;  // its error line
 };
 
-// The envelope as the page holds it: base64 of low and high of each column
-// in turn, each value in sampleWidth bytes (high byte first).
+// The envelope as the page holds it: low and high of each column in turn,
+// each in 8 * sampleWidth bits, high bit first, as one run of bits cut into
+// groups of 13 (the last filled up with 0 bits), each group two characters
+// d1 d2 for 91 * d1 + d2, the digits 0 to 90 being the printable ASCII
+// characters from "!" to "~" without " & and '.
 std::string EncodeEnvelope(const Envelope& envelope, int sampleWidth);
-
-std::string Base64(std::span<const unsigned char> bytes);
 
 // The text for HTML content and quoted attribute values: & < > " ' as
 // character references.

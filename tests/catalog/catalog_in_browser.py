@@ -4,8 +4,9 @@ Makes an archive of traces with make-trace, writes its page with
 dat2asc --catalog, checks that the page parses as HTML5 without one error, then
 loads it from a file: URL in headless Chromium (Debian's chromium and
 chromium-driver, through selenium) and checks, through the page itself: the
-row count and the failure listed, the links, sorting by a heading (numbers
-as numbers), the filter, the larger view on a click of a thumbnail (the
+row count and the failure listed, the links, that the page's own decoder
+gives back the exact envelope of every trace (byte and word samples), sorting
+by a heading (numbers as numbers), the filter, the larger view on a click of a thumbnail (the
 glitch of a flat trace drawn, the grid lines), that no script reported an
 error and that the page made no request other than itself. Screenshots of
 the page and of the larger view are kept in ARTEFACTS.
@@ -41,8 +42,8 @@ def make_trace(make, path, samples, *options):
 
 
 def make_archive(build, root):
-    """The traces: (path as given, model_name, sample count) of each that reads; the one that does
-    not; a folder beside the page's."""
+    """The traces: (path as given, model_name, sample count) of each that reads; the levels of each
+    and the highest its sample width has; the one that does not; a folder beside the page's."""
     make = str(build / "tests/make-trace")
     archive = root / "archive"
     (archive / "2021").mkdir(parents=True)
@@ -50,6 +51,10 @@ def make_archive(build, root):
     sine = [round(127.5 + 120 * math.sin(i / 40)) for i in range(2000)]
     glitch = [100] * 1500
     glitch[1234] = 250  # one sample: lost by a plain decimation
+    # Word samples, more than one a column: a ramp with the lowest and the
+    # highest level, each in one sample.
+    ramp = [20000 + 7 * i for i in range(2001)]
+    ramp[7], ramp[1234] = 0, 65535
     traces = [
         (archive / "TR1A.DAT", "VKT320", sine, ()),
         (archive / "TR2A.DAT", "VKT340", glitch, ("--model", "VKT340")),
@@ -57,15 +62,18 @@ def make_archive(build, root):
          [b for i in range(999) for b in divmod(i * 60, 256)], ("--model", "VKT410", "--words")),
         (archive / "TR4A.DAT", "VKT320", sine[:25], ("--clock", "E")),
         (archive / "TR1C.DAT", "VKT340", sine[:1000], ("--model", "VKT340", "--samples", "1200")),
-        (archive / os.fsdecode(b'TR5A <&>\xc3\xa9 "x"\xff.DAT'), "VKT320", sine[:300], ()),
+        # 312 columns of 16 bits: its envelope fills its last group of 13 bits.
+        (archive / os.fsdecode(b'TR5A <&>\xc3\xa9 "x"\xff.DAT'), "VKT320", sine[:312], ()),
         (outside / "TR2C.DAT", "VKT8000", sine[:700], ("--model", "VKT8000")),
+        (archive / "TR6B.DAT", "VKT410", [b for v in ramp for b in divmod(v, 256)], ("--model", "VKT410", "--words")),
     ]
     for path, _, samples, options in traces:
         make_trace(make, path, samples, *options)
     (archive / "BAD1.DAT").write_bytes(b"not a trace")
     (archive / "TR1A.ASC").write_bytes(b"an .ASC beside its trace")
-    counts = [len(samples) // (2 if "--words" in options else 1) for _, _, samples, options in traces]
-    return ([(path, model, count) for (path, model, _, _), count in zip(traces, counts)],
+    levels = [([samples[i] * 256 + samples[i + 1] for i in range(0, len(samples), 2)], 65535) if "--words" in options
+              else (samples, 255) for _, _, samples, options in traces]
+    return ([(path, model, len(values)) for (path, model, _, _), (values, _) in zip(traces, levels)], levels,
             archive / "BAD1.DAT", outside)
 
 
@@ -92,7 +100,7 @@ def column_values(driver, heading):
         const heads = Array.from(document.querySelectorAll('#traces thead th'));
         const i = heads.findIndex(h => h.textContent === arguments[0]);
         return Array.from(document.querySelectorAll('#traces tbody tr'),
-                          r => r.cells[i].dataset.sort ?? r.cells[i].textContent);""", heading)
+                          r => r.cells[i].firstChild?.textContent ?? '');""", heading)
 
 
 def click_heading(driver, heading):
@@ -118,7 +126,7 @@ def check_sorting(driver, traces):
 def visible_paths(driver):
     return driver.execute_script(
         "return Array.from(document.querySelectorAll('#traces tbody tr'))"
-        ".filter(r => !r.hidden && r.offsetParent !== null).map(r => r.cells[0].dataset.sort)")
+        ".filter(r => !r.hidden && r.offsetParent !== null).map(r => r.cells[0].querySelector('a').textContent)")
 
 
 def shown(path):
@@ -142,7 +150,7 @@ def check_filter(driver, traces):
 def open_view(driver, path):
     """Clicks the thumbnail of the trace at path; what the larger view then shows."""
     row = next(r for r in driver.find_elements(By.CSS_SELECTOR, "#traces tbody tr")
-               if r.find_element(By.TAG_NAME, "td").get_attribute("data-sort") == shown(path))
+               if r.find_element(By.TAG_NAME, "a").get_attribute("textContent") == shown(path))
     row.find_element(By.CSS_SELECTOR, "svg.thumb").click()
     WebDriverWait(driver, WAIT).until(lambda d: d.execute_script("return document.getElementById('view').open"),
                                       f"a click on the thumbnail of {path} did not open the larger view")
@@ -165,6 +173,28 @@ def close_view(driver):
     driver.find_element(By.ID, "view-close").click()
     WebDriverWait(driver, WAIT).until(lambda d: not d.execute_script("return document.getElementById('view').open"),
                                       "Close did not close the larger view")
+
+
+def check_envelopes(driver, traces, levels):
+    """The envelope the page's script reads from each row: the lowest and highest level of each
+    of at most 1,000 columns, column c of n samples in C holding samples c*n//C to (c+1)*n//C."""
+    decoded = driver.execute_script("""
+        return Array.from(document.querySelectorAll('#traces tbody tr'), r => {
+          const e = envelope(r);
+          return [r.cells[0].querySelector('a').textContent, e.low, e.high, e.count, e.levels];
+        });""")
+    decoded = {path: rest for path, *rest in decoded}
+    for (path, _, count), (values, top) in zip(traces, levels):
+        columns = min(count, 1000)
+        parts = [values[c * count // columns:(c + 1) * count // columns] for c in range(columns)]
+        expected = [[min(p) for p in parts], [max(p) for p in parts], count, top]
+        got = decoded.get(shown(path), [[], [], None, None])
+        if got != expected:
+            pairs, wanted = list(zip(got[0], got[1])), list(zip(expected[0], expected[1]))
+            at = next((c for c, (a, b) in enumerate(zip(pairs, wanted)) if a != b), min(len(pairs), len(wanted)))
+            fail(f"the page's envelope of {path} is not that of its samples: {len(pairs)} columns, not "
+                 f"{len(wanted)}, from column {at} {pairs[at:at + 2]}, not {wanted[at:at + 2]}; "
+                 f"count {got[2]}, levels to {got[3]}, not {count} and {top}")
 
 
 def check_views(driver, traces, artefacts):
@@ -205,7 +235,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="catalog-") as scratch:
         root = pathlib.Path(scratch) / "work"
         root.mkdir()
-        traces, bad, outside = make_archive(build, root)
+        traces, levels, bad, outside = make_archive(build, root)
         try:
             page = root / "catalog.html"
             given = [os.fsdecode(p) for p, _, _ in traces] + [str(bad)]
@@ -214,12 +244,12 @@ def main():
             if run.returncode != 1:
                 fail(f"dat2asc --catalog ended with {run.returncode}, not 1")
             html5lib.HTMLParser(strict=True).parse(page.read_bytes())  # raises at the first parse error
-            run_browser(root, page, traces, bad, outside, artefacts)
+            run_browser(root, page, traces, levels, bad, outside, artefacts)
         finally:
             shutil.rmtree(outside, ignore_errors=True)
 
 
-def run_browser(root, page, traces, bad, outside, artefacts):
+def run_browser(root, page, traces, levels, bad, outside, artefacts):
     driver = browser(root)
     try:
         url = page.as_uri()
@@ -250,6 +280,7 @@ def run_browser(root, page, traces, bad, outside, artefacts):
         if ascii != [(page.parent / "archive/TR1A.ASC").as_uri()]:
             fail(f"the .ASC links: {ascii}")
         driver.save_screenshot(str(artefacts / "catalog.png"))
+        check_envelopes(driver, traces, levels)
         check_sorting(driver, traces)
         check_filter(driver, traces)
         check_views(driver, traces, artefacts)
@@ -270,7 +301,7 @@ def run_browser(root, page, traces, bad, outside, artefacts):
             fail(f"the browser reported: {errors}")
     finally:
         driver.quit()
-    print(f"35-catalog: {len(traces)} rows, sorting, filter, larger view, no request: ok "
+    print(f"35-catalog: {len(traces)} rows, envelopes, sorting, filter, larger view, no request: ok "
           f"(screenshots in {artefacts})")
 
 

@@ -79,19 +79,98 @@ TEST(CatalogText, LinksAreRelativeBelowThePageElseFileUrls) {
     for (const auto& c : cases) EXPECT_EQ(LinkHref(c.folder, c.file), c.href) << c.folder << " " << c.file;
 }
 
-TEST(CatalogText, Base64OfBytes) {
-    const TextCase cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"},
-        {std::string("\xFF\xFE\x00", 3), "//4A"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Base64(fixture::ToBytes(c.input)), c.expected) << c.input;
+TEST(CatalogEnvelope, EncodedLowThenHighOfEachColumnInTheSampleWidth) {
+    // 01 02 FF FE 00 07 01 2C: groups of 13 bits 32, 6143, 8122, 3, 2283 (the last
+    // 7 bits filled up with 6 zeros), each as 91 * first + second digit.
+    const Envelope envelope{{0x0102, 7}, {0xFFFE, 300}};
+    EXPECT_EQ(EncodeEnvelope(envelope, 2), "!DEh{7#9*Z");
+    EXPECT_EQ(EncodeEnvelope(Envelope{{1}, {255}}, 1), "!crj");  // 01 FF
+    EXPECT_EQ(EncodeEnvelope(Envelope{}, 1), "");
 }
 
-TEST(CatalogEnvelope, EncodedLowThenHighOfEachColumnInTheSampleWidth) {
-    const Envelope envelope{{0x0102, 7}, {0xFFFE, 300}};
-    EXPECT_EQ(EncodeEnvelope(envelope, 2), "AQL//gAHASw=");  // 01 02 FF FE 00 07 01 2C
-    EXPECT_EQ(EncodeEnvelope(Envelope{{1}, {255}}, 1), "Af8=");
-    EXPECT_EQ(EncodeEnvelope(Envelope{}, 1), "");
+// The digits: printable ASCII from "!" to "~" without the two quotes and
+// "&", which end or escape in an attribute value.
+std::string EnvelopeDigits() {
+    std::string digits;
+    for (char c = '!'; c <= '~'; ++c) {
+        if (c != '"' && c != '&' && c != '\'') digits += c;
+    }
+    return digits;
+}
+
+// The envelope back from its text as the page's script reads it: two
+// digits a group of 13 bits, then the levels in 8 * sampleWidth bits each,
+// in pairs of low and high (the 0 bits that fill the last group make no pair).
+Envelope DecodedEnvelope(const std::string& text, int sampleWidth) {
+    const std::string digits = EnvelopeDigits();
+    std::vector<bool> bits;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+        const std::size_t group = digits.find(text[i]) * digits.size() + digits.find(text[i + 1]);
+        for (int b = 12; b >= 0; --b) bits.push_back((group >> b & 1) != 0);
+    }
+    const std::size_t width = 8 * static_cast<std::size_t>(sampleWidth);
+    std::vector<std::uint16_t> levels;
+    for (std::size_t at = 0; at + width <= bits.size(); at += width) {
+        unsigned level = 0;
+        for (std::size_t b = at; b < at + width; ++b) level = level << 1 | (bits[b] ? 1u : 0u);
+        levels.push_back(static_cast<std::uint16_t>(level));
+    }
+    Envelope envelope;
+    for (std::size_t i = 0; i + 1 < levels.size(); i += 2) {
+        envelope.low.push_back(levels[i]);
+        envelope.high.push_back(levels[i + 1]);
+    }
+    return envelope;
+}
+
+// Every envelope comes back exact from no more characters than its bits
+// need, each a digit: the edge levels, odd numbers of columns (the last
+// group part filled), 13 columns (no fill) and a spike of one sample.
+TEST(CatalogEnvelope, EncodingRoundTripsInPrintableDigits) {
+    struct Case {
+        const char* name;
+        Envelope envelope;
+        int width;
+    };
+    std::mt19937 random(3);
+    const auto randomEnvelope = [&](std::size_t columns, unsigned levels) {
+        Envelope envelope;
+        for (std::size_t c = 0; c < columns; ++c) {
+            const auto a = static_cast<std::uint16_t>(random() % levels);
+            const auto b = static_cast<std::uint16_t>(random() % levels);
+            envelope.low.push_back(std::min(a, b));
+            envelope.high.push_back(std::max(a, b));
+        }
+        return envelope;
+    };
+    std::vector<std::uint16_t> flatWords(60000, 30000);
+    flatWords[12345] = 65535;
+    std::vector<std::uint16_t> flatBytes(2999, 128);
+    flatBytes[2998] = 0;
+    const Case cases[] = {
+        {"bytes 0 and 255", {{0, 255, 0}, {255, 255, 0}}, 1},
+        {"words 0, 255 and 65535", {{0, 255, 65535}, {65535, 256, 65535}}, 2},
+        {"one column of bytes", {{7}, {9}}, 1},
+        {"one column of words", {{0}, {65535}}, 2},
+        {"13 columns of bytes", randomEnvelope(13, 256), 1},
+        {"999 columns of bytes", randomEnvelope(999, 256), 1},
+        {"1000 columns of bytes", randomEnvelope(1000, 256), 1},
+        {"999 columns of words", randomEnvelope(999, 65536), 2},
+        {"1000 columns of words", randomEnvelope(1000, 65536), 2},
+        {"a word spike", MakeEnvelope(flatWords), 2},
+        {"a byte dip at the end", MakeEnvelope(flatBytes), 1},
+    };
+    for (const Case& c : cases) {
+        const std::string text = EncodeEnvelope(c.envelope, c.width);
+        const std::size_t bits = c.envelope.low.size() * 2 * 8 * static_cast<std::size_t>(c.width);
+        EXPECT_EQ(text.size(), 2 * ((bits + 12) / 13)) << c.name;
+        EXPECT_EQ(text.find_first_not_of(EnvelopeDigits()), std::string::npos) << c.name;
+        const Envelope decoded = DecodedEnvelope(text, c.width);
+        EXPECT_EQ(decoded.low, c.envelope.low) << c.name;
+        EXPECT_EQ(decoded.high, c.envelope.high) << c.name;
+    }
+    EXPECT_EQ(DecodedEnvelope(EncodeEnvelope(MakeEnvelope(flatWords), 2), 2).high[12345 / 60], 65535);
+    EXPECT_EQ(DecodedEnvelope(EncodeEnvelope(MakeEnvelope(flatBytes), 1), 1).low.back(), 0);
 }
 
 // Checks that every column holds the extremes of its samples, each sample
@@ -175,7 +254,7 @@ TEST_F(CatalogPageTest, RowsFailuresFirstEscapedAndSelfContained) {
 
     EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"en\">"));
     EXPECT_EQ(ValidUtf8(page), page);
-    EXPECT_EQ(Count(page, "<tr data-find="), 3u);
+    EXPECT_EQ(Count(page, "<tr data-envelope="), 3u);
     // The failures come before the traces.
     const auto failures = page.find("<section id=\"failures\">");
     ASSERT_NE(failures, std::string::npos);
@@ -187,11 +266,13 @@ TEST_F(CatalogPageTest, RowsFailuresFirstEscapedAndSelfContained) {
     EXPECT_EQ(page.find("<b>"), std::string::npos);
     EXPECT_NE(page.find("&lt;b&gt;&amp;\xEF\xBF\xBD.DAT</a>"), std::string::npos);
     EXPECT_NE(page.find("href=\"%3Cb%3E%26%FF.DAT\""), std::string::npos);
-    EXPECT_NE(page.find(" <span class=\"short\""), std::string::npos);
+    EXPECT_NE(page.find("<td>4<span class=\"short\" title=\"the file ends early\"> short</span>"),
+              std::string::npos);
     EXPECT_EQ(Count(page, "class=\"short\""), 1u);
-    // Each row's envelope: byte samples in one byte, word samples in two.
-    EXPECT_NE(page.find("data-width=\"1\" data-count=\"4\" data-envelope=\"AAB/f4CA//8=\""), std::string::npos);
-    EXPECT_NE(page.find("data-width=\"2\" data-count=\"2\" data-envelope=\"EjQSNP////8=\""), std::string::npos);
+    // Each row's envelope: byte samples in 8 bits (00 00 7F 7F 80 80 FF FF),
+    // word samples in 16 (12 34 12 34 FF FF FF FF).
+    EXPECT_NE(page.find("<tr data-envelope=\"!!)Z}A:a~!\"><td><a href=\"TR1A.DAT\">"), std::string::npos);
+    EXPECT_NE(page.find("<tr data-envelope=\"*HQmnU~#~!\"><td><a href=\"TR2B.DAT\">"), std::string::npos);
     // Nothing the browser would fetch: no script, style or font from elsewhere.
     for (const char* fetching : {"src=", "@import", "url(", "<link rel=\"stylesheet\"", "//fonts"})
         EXPECT_EQ(page.find(fetching), std::string::npos) << fetching;
@@ -214,22 +295,28 @@ TEST_F(CatalogPageTest, NoTracesNoFailures) {
     EXPECT_TRUE(page.ends_with("</html>\n"));
 }
 
-// The size that matters: 1,000 of the longest traces (60000 bytes, byte
-// samples) make a page of at most 5 MiB.
+// The size that matters: 1,000 of the longest traces (60000 bytes) make a
+// page of at most 5 MiB, of byte samples and of word samples.
 TEST_F(CatalogPageTest, AThousandLongestTracesWithinFiveMiB) {
-    std::mt19937 random(1);
-    std::vector<CatalogRow> rows;
-    const std::string header = fixture::TraceHeader("VKT320", 60000);
-    fixture::Bytes samples(60000 - header.size());
-    for (int i = 0; i < 1000; ++i) {
-        for (auto& s : samples) s = static_cast<unsigned char>(random());
-        rows.push_back(Row("TR" + std::to_string(i % 5 + 1) + "A" + std::to_string(i) + ".DAT",
-                           fixture::Trace(header, samples)));
+    for (const bool words : {false, true}) {
+        std::mt19937 random(1);
+        std::vector<CatalogRow> rows;
+        const std::size_t width = words ? 2 : 1;
+        const auto samples = static_cast<std::int32_t>((60000 - fixture::TraceHeader("VKT320", 10000, words).size()) / width);
+        const std::string header = fixture::TraceHeader("VKT320", samples, words);
+        fixture::Bytes data(60000 - header.size());
+        for (int i = 0; i < 1000; ++i) {
+            for (auto& s : data) s = static_cast<unsigned char>(random());
+            rows.push_back(Row("TR" + std::to_string(i % 5 + 1) + "A" + std::to_string(i) + ".DAT",
+                               fixture::Trace(header, data)));
+        }
+        ASSERT_FALSE(rows.back().endsEarly);
+        const std::string page = Page(rows);
+        const char* kind = words ? "word" : "byte";
+        RecordProperty(std::string(kind) + "_page_bytes", std::to_string(page.size()));
+        std::printf("the page of 1000 traces of 60000 bytes, %s samples: %zu bytes\n", kind, page.size());
+        EXPECT_LE(page.size(), 5u * 1024 * 1024) << kind;
     }
-    const std::string page = Page(rows);
-    RecordProperty("page_bytes", std::to_string(page.size()));
-    std::printf("the page of 1000 traces of 60000 bytes: %zu bytes\n", page.size());
-    EXPECT_LE(page.size(), 5u * 1024 * 1024);
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST(Catalog, LinesAndExitStatusOfAConversionAndTheFailuresOnThePage) {
         EXPECT_EQ(after, before) << fixture::Differences(before, after);
 
         const std::string page = fixture::ReadFile(work / "page.html");
-        EXPECT_EQ(Count(page, "<tr data-find="), static_cast<std::size_t>(c.rows));
+        EXPECT_EQ(Count(page, "<tr data-envelope="), static_cast<std::size_t>(c.rows));
         EXPECT_EQ(page.find("class=\"short\"") != std::string::npos, c.shortRow);
         EXPECT_EQ(Count(page, "<li><code>"), c.failed.size());
         std::size_t at = 0;
@@ -148,14 +148,12 @@ TEST(Catalog, RowPathsAndLinks) {
     EXPECT_EQ(finished.status, 1);  // BAD1.DAT
     const std::string page = fixture::ReadFile(work / "page.html");
     const std::map<std::string, std::string> rows = {
-        {"TR1A.DAT", "<a href=\"in/TR1A.DAT\">TR1A.DAT</a></td>"},
-        {"TR2A.DAT", "<a href=\"in/TR2A.DAT\">TR2A.DAT</a> <a href=\"in/TR2A.ASC\">.ASC</a></td>"},
-        {"sub/TR3A.DAT", "<a href=\"in/sub/TR3A.DAT\">sub/TR3A.DAT</a></td>"},
-        {"./TR4A.DAT", "<a href=\"TR4A.DAT\">./TR4A.DAT</a></td>"},
+        {"TR1A.DAT", "<a href=\"in/TR1A.DAT\">TR1A.DAT</a><td>"},
+        {"TR2A.DAT", "<a href=\"in/TR2A.DAT\">TR2A.DAT</a> <a href=\"in/TR2A.ASC\">.ASC</a><td>"},
+        {"sub/TR3A.DAT", "<a href=\"in/sub/TR3A.DAT\">sub/TR3A.DAT</a><td>"},
+        {"./TR4A.DAT", "<a href=\"TR4A.DAT\">./TR4A.DAT</a><td>"},
     };
-    for (const auto& [path, cell] : rows) {
-        EXPECT_NE(page.find("<td data-sort=\"" + path + "\">" + cell), std::string::npos) << path;
-    }
+    for (const auto& [path, cell] : rows) EXPECT_NE(page.find("\"><td>" + cell), std::string::npos) << path;
     // A page beside the archive links to it with file: URLs.
     ASSERT_EQ(fixture::RunDat2asc(work / "pages", {"--catalog", "page.html", "../in/sub"}).status, 0);
     const std::string outside = fixture::ReadFile(work / "pages" / "page.html");
