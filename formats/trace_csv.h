@@ -14,6 +14,14 @@
 // positive finite number (an external clock gives -1): there is no time.
 bool SampleInterval(double sampleRate, double* interval);
 
+// Room FormatSampleTime needs at its place, beyond what it writes.
+constexpr std::size_t kSampleTimeRoom = 32;
+
+// Writes time (a sample's time, i x interval) at at, exactly as
+// std::to_chars(general, precision 9) writes it, and returns the end of the
+// text; at has kSampleTimeRoom bytes of room.
+char* FormatSampleTime(char* at, double time);
+
 // Appends the whole text to out, which keeps what it held before; false
 // when memory runs out (out then holds part of the text).
 bool AppendCsvTrace(std::string& out, const TraceFieldList& fields, const SampleSpan& samples);
