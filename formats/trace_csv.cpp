@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -29,91 +30,103 @@ void AppendInteger(std::string& out, std::int64_t value) {
 
 // The time column is printed with 9 significant digits, in the fixed form
 // for decimal exponents -4 to 8 and the exponent form below, as "%.9g" does.
-// The fast path finds the 9 digits exactly: a double is m x 2^e, so
-// time x 10^k = m x 5^k x 2^(e+k), an integer product shifted right, whose
-// remainder tells the rounding with no error. It takes 1 <= k <= 27 (5^27
-// is below 2^63: the product fits 128 bits), which holds for times from
-// about 1e-19 to 1e8; other times, and exact ties (to_chars rounds them to
-// even), are left to to_chars.
-__extension__ using Unsigned128 = unsigned __int128;
+// Its fast path scales the time by the power of ten 10^k (a double for
+// k <= 22) that gives 9 digits before the point, y = time x 10^k. The
+// product is rounded to the nearest double, and rounding keeps the order:
+// the exact product is on the same side as y of any double, of every
+// integer and half below 2^52 among them, and of 10^8 and 10^9. So the
+// digits are y rounded to an integer unless y is a half (a tie of y, not
+// necessarily of the exact product); with y at 10^8 the exact product may
+// be just below it, where it rounds to the same 100000000. Ties, other
+// times and the rows whose rounding carries to 10^9 are left to to_chars.
+// The digits of a row are those of the row before plus the step between
+// the two, added as decimal digits in the bytes of a word; a new step is
+// converted once.
+static_assert(FLT_EVAL_METHOD == 0, "the scaling needs double arithmetic rounded to double");
 
-constexpr int kLargestScale = 27;
-
-struct PowersOfFive {
-    std::array<std::uint64_t, kLargestScale + 1> power{};
-    constexpr PowersOfFive() {
-        power[0] = 1;
-        for (int k = 1; k <= kLargestScale; ++k) power[k] = power[k - 1] * 5;
-    }
-};
-constexpr PowersOfFive kPowersOfFive;
-
-constexpr std::uint64_t kSmallestNine = 100'000'000;
-constexpr std::uint64_t kNineDigitsEnd = 1'000'000'000;
+constexpr int kLargestScale = 22;
+constexpr double kPowersOfTen[kLargestScale + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kSmallestNine = 1e8;
+constexpr double kNineDigitsEnd = 1e9;
+constexpr std::uint64_t kEightDigits = 100'000'000;
 constexpr std::uint64_t kEightZeros = 0x3030303030303030;  // "00000000"
 
-// time x 10^scale, an integer (truncated) and the part below it as a
-// fraction of 2^shift.
-struct Scaled {
-    std::uint64_t whole;
-    Unsigned128 rest;
-    int shift;
-};
-
-inline Scaled ScaleByPowerOfTen(std::uint64_t mantissa, int exponent, int scale) {
-    const Unsigned128 product = Unsigned128{mantissa} * kPowersOfFive.power[scale];
-    const int shift = -(exponent + scale);  // 22 to 90 for the scales taken
-    return {static_cast<std::uint64_t>(product >> shift), product & ((Unsigned128{1} << shift) - 1), shift};
+// The scale of time by its binary exponent, or -1 beyond the table: 8 -
+// floor(log10(2^e)), one too large when the decimal exponent is one more.
+int ScaleOf(double time) {
+    const auto biased = static_cast<int>(std::bit_cast<std::uint64_t>(time) >> 52);
+    if (biased == 0 || biased >= 0x7FF) return -1;  // zero, subnormal, negative, not finite
+    const int scale = 8 - (((biased - 1023) * 78913) >> 18);
+    return scale > kLargestScale ? -1 : scale;
 }
 
-// The 9 significant digits of time rounded (an integer 1e8 to 1e9 - 1) and
-// its decimal exponent; false when the fast path does not apply.
-bool NineDigits(double time, std::uint64_t* digits, int* decimalExponent) {
-    const auto bits = std::bit_cast<std::uint64_t>(time);
-    const auto biased = static_cast<int>(bits >> 52);  // the sign bit is 0 for times taken
-    if (biased == 0 || biased >= 0x7FF) return false;  // zero, subnormal, negative, not finite
-    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
-    const int exponent = biased - 1075;  // time = mantissa x 2^exponent
-    // floor(log10(2^(exponent + 52))), exact for these exponents; the time's
-    // own decimal exponent is this or one more.
-    const int lowest10 = ((exponent + 52) * 78913) >> 18;
-    int scale = 8 - lowest10;
-    if (scale < 1 || scale > kLargestScale) return false;
-    Scaled scaled = ScaleByPowerOfTen(mantissa, exponent, scale);
-    if (scaled.whole >= kNineDigitsEnd) scaled = ScaleByPowerOfTen(mantissa, exponent, --scale);
-    if (scaled.whole < kSmallestNine || scaled.whole >= kNineDigitsEnd) return false;  // not reached
-    const Unsigned128 half = Unsigned128{1} << (scaled.shift - 1);
-    if (scaled.rest == half) return false;
-    std::uint64_t rounded = scaled.whole + (scaled.rest > half);
-    int exponent10 = 8 - scale;
-    if (rounded == kNineDigitsEnd) {
-        rounded = kSmallestNine;
-        ++exponent10;
+// The last eight digits of value, one a byte, the last in the low byte.
+std::uint64_t LastEightDigits(std::uint64_t value) {
+    value %= kEightDigits;
+    const auto& four = sample_lines::kFourDigits.digits;
+    const std::uint64_t text = (four[value / 10000] & 0xFFFFFFFF) | (four[value % 10000] & 0xFFFFFFFF) << 32;
+    return __builtin_bswap64(text) - kEightZeros;
+}
+
+// a + b for words of digits as LastEightDigits makes them, the carry out of
+// the eighth digit dropped. A byte that carries is left with its digit;
+// one that does not holds its digit + 0xF6 and loses the 0xF6.
+std::uint64_t AddDigits(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t sum = a + b + 0xF6F6F6F6F6F6F6F6;
+    return sum - ((sum & 0x8080808080808080) >> 7) * 0xF6;
+}
+
+bool FastFormat(double time, TimeColumn& times, std::uint64_t* first, std::uint64_t* digits, int* exponent10) {
+    int scale = times.scale;
+    double scaled = scale >= 0 ? time * kPowersOfTen[scale] : 0.0;
+    if (!(scaled >= kSmallestNine && scaled < kNineDigitsEnd)) {  // a new decimal exponent
+        scale = ScaleOf(time);
+        if (scale < 0) return false;
+        scaled = time * kPowersOfTen[scale];
+        if (scaled >= kNineDigitsEnd && --scale >= 0) scaled = time * kPowersOfTen[scale];
+        if (!(scaled >= kSmallestNine && scaled < kNineDigitsEnd)) return false;
     }
-    if (exponent10 > 8) return false;  // the exponent form with "e+09"
-    *digits = rounded;
-    *decimalExponent = exponent10;
+    const auto whole = static_cast<std::uint64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(whole);
+    if (fraction == 0.5) return false;
+    const std::uint64_t rounded = whole + (fraction > 0.5);
+    if (rounded == static_cast<std::uint64_t>(kNineDigitsEnd)) return false;
+    // rounded = times.rounded + times.step exactly when the steps match
+    // (times.step is below 10^9, so a smaller rounded does not match).
+    const std::uint64_t step = rounded - times.rounded;
+    if (step == times.step) {
+        times.digits = AddDigits(times.digits, times.stepDigits);
+    } else {
+        times.digits = LastEightDigits(rounded);
+        if (rounded > times.rounded) {
+            times.step = step;
+            times.stepDigits = LastEightDigits(step);
+        }
+    }
+    times.scale = scale;
+    times.rounded = rounded;
+    *first = rounded / kEightDigits;
+    *digits = times.digits;
+    *exponent10 = 8 - scale;
     return true;
 }
 
-}  // namespace
-
-char* FormatSampleTime(char* at, double time) {
+// FormatSampleTime, inlined in the row loop, where times stays in registers.
+inline char* WriteTime(char* at, TimeColumn& times, double time) {
+    std::uint64_t firstDigit = 0;
     std::uint64_t digits = 0;
     int exponent10 = 0;
-    if (!NineDigits(time, &digits, &exponent10))
+    if (!FastFormat(time, times, &firstDigit, &digits, &exponent10))
         return std::to_chars(at, at + kSampleTimeRoom, time, std::chars_format::general, 9).ptr;
+    const auto first = static_cast<char>('0' + firstDigit);
+    // The other eight as text, the first in the low byte, and how many of
+    // them are left when the trailing zeros are dropped.
+    const std::uint64_t eight = __builtin_bswap64(digits) | kEightZeros;
+    const int kept = digits == 0 ? 0 : 8 - std::countr_zero(digits) / 8;
 
-    // The first digit, and the other eight as text, the first in the low byte.
-    const auto first = static_cast<char>('0' + digits / kSmallestNine);
-    const std::uint64_t others = digits % kSmallestNine;
-    const auto& four = sample_lines::kFourDigits.digits;
-    const std::uint64_t eight = (four[others / 10000] & 0xFFFFFFFF) | (four[others % 10000] & 0xFFFFFFFF) << 32;
-    // Those of the eight left when the trailing zeros are dropped.
-    const std::uint64_t values = eight - kEightZeros;
-    const int kept = values == 0 ? 0 : 8 - std::countl_zero(values) / 8;
-
-    if (exponent10 < -4) {  // d.dddddddde-NN, NN 05 to 19
+    if (exponent10 < -4) {  // d.dddddddde-NN, NN 05 to 14
         at[0] = first;
         at[1] = '.';
         Store(at + 2, eight);
@@ -131,16 +144,18 @@ char* FormatSampleTime(char* at, double time) {
         return at + 1 + kept;
     }
     // exponent10 + 1 digits before the point, the rest after it.
-    char text[16];
-    text[0] = first;
-    Store(text + 1, eight);
+    at[0] = first;
+    Store(at + 1, eight);
     const int whole = exponent10 + 1;
-    std::memcpy(at, text, 9);
-    if (kept + 1 <= whole) return at + whole;
+    if (kept <= exponent10) return at + whole;
     at[whole] = '.';
-    std::memcpy(at + whole + 1, text + whole, static_cast<std::size_t>(9 - whole));
-    return at + whole + 1 + (kept + 1 - whole);
+    Store(at + whole + 1, eight >> (8 * exponent10));  // exponent10 < kept <= 8
+    return at + whole + 1 + (kept - exponent10);
 }
+
+}  // namespace
+
+char* FormatSampleTime(char* at, TimeColumn& times, double time) { return WriteTime(at, times, time); }
 
 bool SampleInterval(double sampleRate, double* interval) {
     if (!(sampleRate > 0.0) || !std::isfinite(sampleRate)) return false;
@@ -156,9 +171,10 @@ constexpr std::size_t kLongestRow = 15 + 1 + sample_lines::kLongestWordLine;
 
 template <bool kTimed, bool kWords>
 char* FormatRows(char* at, const SampleSpan& samples, double interval) {
+    TimeColumn times;
     for (std::size_t i = 0; i < samples.count; ++i) {
         if constexpr (kTimed) {
-            at = FormatSampleTime(at, static_cast<double>(i) * interval);
+            at = WriteTime(at, times, static_cast<double>(i) * interval);
         } else {
             at = std::to_chars(at, at + kSampleTimeRoom, i).ptr;
         }

@@ -109,9 +109,9 @@ std::string ToCharsTime(double time) {
     return {text, std::to_chars(text, text + sizeof text, time, std::chars_format::general, 9).ptr};
 }
 
-std::string SampleTimeText(double time) {
+std::string SampleTimeText(TimeColumn& times, double time) {
     char text[kSampleTimeRoom];
-    return {text, FormatSampleTime(text, time)};
+    return {text, FormatSampleTime(text, times, time)};
 }
 
 TEST(FormatSampleTime, PrintsTheHardCasesAsToCharsDoes) {
@@ -131,6 +131,10 @@ TEST(FormatSampleTime, PrintsTheHardCasesAsToCharsDoes) {
         {0.0001, "0.0001"},
         {0.000123456789, "0.000123456789"},
         {1.0, "1"},
+        // Steps of one in the last digit, the last carrying through all eight after the first.
+        {1.99999998, "1.99999998"},
+        {1.99999999, "1.99999999"},
+        {2.0, "2"},
         {10.0, "10"},
         {6000.0, "6000"},
         {98765432.1, "98765432.1"},
@@ -147,46 +151,58 @@ TEST(FormatSampleTime, PrintsTheHardCasesAsToCharsDoes) {
         {1234567.125, "1234567.12"},
         {std::nextafter(12345678.25, 0.0), "12345678.2"},
         {std::nextafter(12345678.25, 1e9), "12345678.3"},
-        // The ends of the exact scaling, and beyond.
+        // The ends of the scaling by a double power of ten, and beyond.
+        {1e-14, "1e-14"},
+        {9.87654321e-15, "9.87654321e-15"},
         {1e-19, "1e-19"},
-        {1.5e-20, "1.5e-20"},
         {std::numeric_limits<double>::denorm_min(), "4.94065646e-324"},
         {std::numeric_limits<double>::max(), "1.79769313e+308"},
         // A large index.
         {2147483647 * 2e-07, "429.496729"},
         {59999 * 1.0000001e-06, "0.059999006"},
     };
+    // Each time alone, and all of them as rows one after the other.
+    TimeColumn rows;
     for (const auto& c : cases) {
-        EXPECT_EQ(SampleTimeText(c.time), c.text) << c.text;
+        TimeColumn alone;
+        EXPECT_EQ(SampleTimeText(alone, c.time), c.text) << c.text;
+        EXPECT_EQ(SampleTimeText(rows, c.time), c.text) << c.text;
         EXPECT_EQ(ToCharsTime(c.time), c.text) << c.text;
     }
+}
+
+// Times as rows one after the other: the first mismatches with to_chars.
+void ExpectTimesAsToChars(TimeColumn& times, double time, int& wrong) {
+    const std::string text = SampleTimeText(times, time);
+    if (text != ToCharsTime(time) && ++wrong <= 5)
+        ADD_FAILURE() << std::bit_cast<std::uint64_t>(time) << " (" << time << "): " << text << " for "
+                      << ToCharsTime(time);
 }
 
 TEST(FormatSampleTime, PrintsEveryTimeOfTheseIntervalsAsToCharsDoes) {
     for (const double interval : {2e-07, 1e-06, 4e-08, 0.1, 3.3e-05, 1.0000001e-06, 1e-09, 2.5e-03, 1.0, 7e-19}) {
         int wrong = 0;
-        const auto check = [&](std::uint64_t i) {
-            const double time = static_cast<double>(i) * interval;
-            const std::string text = SampleTimeText(time);
-            if (text != ToCharsTime(time) && ++wrong <= 5)
-                ADD_FAILURE() << i << " x " << interval << ": " << text << " for " << ToCharsTime(time);
-        };
-        for (std::uint64_t i = 0; i < 200'000; ++i) check(i);
-        for (std::uint64_t i = 200'000; i < (std::uint64_t{1} << 32); i += 65'537) check(i);
+        TimeColumn times;
+        for (std::uint64_t i = 0; i < 200'000; ++i) ExpectTimesAsToChars(times, static_cast<double>(i) * interval, wrong);
+        for (std::uint64_t i = 200'000; i < (std::uint64_t{1} << 32); i += 65'537)
+            ExpectTimesAsToChars(times, static_cast<double>(i) * interval, wrong);
     }
 }
 
 TEST(FormatSampleTime, PrintsRandomDoublesAsToCharsDoes) {
-    // Bit patterns from 1e-21 to 1e10, beyond the fast path's range at both ends.
+    // Bit patterns from 1e-21 to 1e10, beyond the fast path's range at both
+    // ends, each as a row after the one before and after steps repeated up and down.
     std::mt19937_64 random(27);
     std::uniform_int_distribution<std::uint64_t> bits(std::bit_cast<std::uint64_t>(1e-21),
                                                       std::bit_cast<std::uint64_t>(1e10));
     int wrong = 0;
-    for (int n = 0; n < 1'000'000; ++n) {
+    TimeColumn times;
+    for (int n = 0; n < 300'000; ++n) {
         const double time = std::bit_cast<double>(bits(random));
-        const std::string text = SampleTimeText(time);
-        if (text != ToCharsTime(time) && ++wrong <= 5)
-            ADD_FAILURE() << std::bit_cast<std::uint64_t>(time) << ": " << text << " for " << ToCharsTime(time);
+        ExpectTimesAsToChars(times, time, wrong);
+        for (const double next : {time * (1 + 1e-9), time * (1 + 2e-9), time * (1 + 3e-9), time * (1 + 2e-9),
+                                  time * (1 + 1e-9), time})
+            ExpectTimesAsToChars(times, next, wrong);
     }
 }
 
