@@ -1,12 +1,10 @@
 #include "trace_csv.h"
 
-#include <array>
 #include <bit>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <system_error>
 
@@ -78,6 +76,8 @@ std::uint64_t AddDigits(std::uint64_t a, std::uint64_t b) {
     return sum - ((sum & 0x8080808080808080) >> 7) * 0xF6;
 }
 
+// The 9 digits of time (the first, and the last eight as digits) and its
+// decimal exponent, times moved on to it; false where to_chars is to print it.
 bool FastFormat(double time, TimeColumn& times, std::uint64_t* first, std::uint64_t* digits, int* exponent10) {
     int scale = times.scale;
     double scaled = scale >= 0 ? time * kPowersOfTen[scale] : 0.0;
@@ -153,18 +153,6 @@ inline char* WriteTime(char* at, TimeColumn& times, double time) {
     return at + whole + 1 + (kept - exponent10);
 }
 
-}  // namespace
-
-char* FormatSampleTime(char* at, TimeColumn& times, double time) { return WriteTime(at, times, time); }
-
-bool SampleInterval(double sampleRate, double* interval) {
-    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate)) return false;
-    const std::string shortest = FormatShortestReal(sampleRate);
-    return std::from_chars(shortest.data(), shortest.data() + shortest.size(), *interval).ec == std::errc();
-}
-
-namespace {
-
 // The longest row: "1.23456789e-308" (the index has at most 10 digits), a
 // comma, "65535\r\n".
 constexpr std::size_t kLongestRow = 15 + 1 + sample_lines::kLongestWordLine;
@@ -189,6 +177,14 @@ char* FormatRows(char* at, const SampleSpan& samples, double interval) {
 }
 
 }  // namespace
+
+char* FormatSampleTime(char* at, TimeColumn& times, double time) { return WriteTime(at, times, time); }
+
+bool SampleInterval(double sampleRate, double* interval) {
+    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate)) return false;
+    const std::string shortest = FormatShortestReal(sampleRate);
+    return std::from_chars(shortest.data(), shortest.data() + shortest.size(), *interval).ec == std::errc();
+}
 
 bool AppendCsvTrace(std::string& out, const TraceFieldList& fields, const SampleSpan& samples) try {
     for (const TraceField& field : fields) {
