@@ -171,7 +171,8 @@ TEST(FormatSampleTime, PrintsTheHardCasesAsToCharsDoes) {
     }
 }
 
-// Times as rows one after the other: the first mismatches with to_chars.
+// The time of one row after those before it in times, against to_chars;
+// the first five mismatches are reported.
 void ExpectTimesAsToChars(TimeColumn& times, double time, int& wrong) {
     const std::string text = SampleTimeText(times, time);
     if (text != ToCharsTime(time) && ++wrong <= 5)
@@ -183,7 +184,8 @@ TEST(FormatSampleTime, PrintsEveryTimeOfTheseIntervalsAsToCharsDoes) {
     for (const double interval : {2e-07, 1e-06, 4e-08, 0.1, 3.3e-05, 1.0000001e-06, 1e-09, 2.5e-03, 1.0, 7e-19}) {
         int wrong = 0;
         TimeColumn times;
-        for (std::uint64_t i = 0; i < 200'000; ++i) ExpectTimesAsToChars(times, static_cast<double>(i) * interval, wrong);
+        for (std::uint64_t i = 0; i < 200'000; ++i)
+            ExpectTimesAsToChars(times, static_cast<double>(i) * interval, wrong);
         for (std::uint64_t i = 200'000; i < (std::uint64_t{1} << 32); i += 65'537)
             ExpectTimesAsToChars(times, static_cast<double>(i) * interval, wrong);
     }
@@ -207,7 +209,7 @@ TEST(FormatSampleTime, PrintsRandomDoublesAsToCharsDoes) {
 }
 
 TEST(AppendCsvTrace, WritesEveryRowOfALongTraceAsToCharsPrintsIt) {
-    // The longest times and levels, and rows beyond 65535, for both sample widths.
+    // Nine-digit times, five-digit levels and rows beyond 65535, for both sample widths.
     for (const bool words : {false, true}) {
         const std::int32_t count = 70'000;
         Bytes samples(static_cast<std::size_t>(count) * (words ? 2 : 1));
