@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "sample_lines.h"
+
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -31,60 +33,13 @@ void AppendLine(std::string& out, std::string_view label, std::string_view value
     out.append(kLineEnd);
 }
 
-// The sample lines are made with 8-byte stores: each store writes a whole
-// line (at most 7 bytes) and whatever follows it, and the end then moves by
-// the line's length, so the next line overwrites the rest. The buffer needs
-// kStoreSlack bytes beyond the longest text. The words are built least
-// significant byte first, which is the first byte in memory on the
-// little-endian machines this runs on; elsewhere they are stored bytewise.
-constexpr std::size_t kStoreSlack = 8;
-constexpr std::size_t kLongestByteLine = 5;  // "255\r\n"
-constexpr std::size_t kLongestWordLine = 7;  // "65535\r\n"
-constexpr std::uint64_t kLineEndBytes = '\r' | '\n' << 8;
-
-inline char* Store(char* at, std::uint64_t text) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(at, &text, sizeof text);
-    } else {
-        for (std::size_t k = 0; k < sizeof text; ++k) at[k] = static_cast<char>(text >> (8 * k));
-    }
-    return at;
-}
-
-// "N\r\n" for every byte value in the low bytes, its length in the top one.
-struct ByteLines {
-    std::array<std::uint64_t, 256> line{};
-    constexpr ByteLines() {
-        for (unsigned value = 0; value < 256; ++value) {
-            std::uint64_t text = 0;
-            unsigned n = 0;
-            const auto put = [&](unsigned c) { text |= std::uint64_t{c} << (8 * n++); };
-            if (value >= 100) put('0' + value / 100);
-            if (value >= 10) put('0' + value / 10 % 10);
-            put('0' + value % 10);
-            put('\r');
-            put('\n');
-            line[value] = text | std::uint64_t{n} << 56;
-        }
-    }
-};
-constexpr ByteLines kByteLines;
-
-// The four digits of every value 0 to 9999, zero-filled, first digit in the
-// low byte; the number of digits it has without the zeros in the top byte.
-struct FourDigits {
-    std::array<std::uint64_t, 10000> digits{};
-    constexpr FourDigits() {
-        for (unsigned value = 0; value < 10000; ++value) {
-            std::uint64_t text = 0;
-            unsigned place = 1000;
-            for (unsigned k = 0; k < 4; ++k, place /= 10) text |= std::uint64_t{'0' + value / place % 10} << (8 * k);
-            const unsigned significant = 1u + (value >= 10) + (value >= 100) + (value >= 1000);
-            digits[value] = text | std::uint64_t{significant} << 56;
-        }
-    }
-};
-constexpr FourDigits kFourDigits;
+using sample_lines::kByteLines;
+using sample_lines::kLongestByteLine;
+using sample_lines::kLongestWordLine;
+using sample_lines::kStoreSlack;
+using sample_lines::Store;
+using sample_lines::StoreByteLine;
+using sample_lines::StoreWordLine;
 
 // Eight bytes from data, the first in the low byte.
 inline std::uint64_t LoadEightBytes(const unsigned char* data) {
@@ -119,24 +74,12 @@ char* FormatByteSamples(char* at, const unsigned char* data, std::size_t count) 
             at = Store(at, fourth) + (fourth >> 56);
         }
     }
-    for (; i < count; ++i) {
-        const std::uint64_t line = kByteLines.line[data[i]];
-        at = Store(at, line) + (line >> 56);
-    }
+    for (; i < count; ++i) at = StoreByteLine(at, data[i]);
     return at;
 }
 
 char* FormatWordSamples(char* at, const unsigned char* data, std::size_t count) {
-    constexpr std::uint64_t kDigitBytes = 0xFFFFFFFF;
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned value = WordSampleValue(data, i);
-        const unsigned high = value / 10000;  // 0 to 6
-        const std::uint64_t low = kFourDigits.digits[value % 10000];
-        // Five digits with leading zeros, then CR LF; the zeros are shifted out.
-        const std::uint64_t padded = std::uint64_t{'0' + high} | (low & kDigitBytes) << 8 | kLineEndBytes << 40;
-        const unsigned digits = high != 0 ? 5u : static_cast<unsigned>(low >> 56);
-        at = Store(at, padded >> (8 * (5 - digits))) + digits + 2;
-    }
+    for (std::size_t i = 0; i < count; ++i) at = StoreWordLine(at, WordSampleValue(data, i));
     return at;
 }
 
