@@ -107,23 +107,23 @@ Var Samples(const SampleSpan& samples, std::vector<std::uint16_t>* words) {
 
 // The in-memory file libmatio writes into: one per thread, so that the
 // workers share nothing, and made anew in a child after fork, which would
-// otherwise write into its parent's. libmatio truncates it when it opens
-// it for the next file.
+// otherwise write into its parent's (the inherited descriptor is left
+// alone: the child may have closed it and opened another under its
+// number). libmatio truncates the file when it opens it for the next one.
 class MemoryFile {
 public:
     MemoryFile() = default;
     MemoryFile(const MemoryFile&) = delete;
     MemoryFile& operator=(const MemoryFile&) = delete;
-    ~MemoryFile() { Close(); }
+    ~MemoryFile() { Forget(); }
 
     // The path libmatio opens it by; empty when none can be made.
     const std::string& Path() {
-        const pid_t process = getpid();
-        if (descriptor_ >= 0 && process_ == process) return path_;
-        Close();
+        if (descriptor_ >= 0 && process_ == getpid()) return path_;
+        Forget();
         descriptor_ = memfd_create("corvane-mat", MFD_CLOEXEC);
         if (descriptor_ >= 0) {
-            process_ = process;
+            process_ = getpid();
             path_ = "/proc/self/fd/" + std::to_string(descriptor_);
         }
         return path_;
@@ -145,8 +145,9 @@ public:
     }
 
 private:
-    void Close() {
-        if (descriptor_ >= 0) close(descriptor_);
+    // Closes the descriptor when it is this process's own.
+    void Forget() {
+        if (descriptor_ >= 0 && process_ == getpid()) close(descriptor_);
         descriptor_ = -1;
         path_.clear();
     }

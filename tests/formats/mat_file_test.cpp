@@ -1,6 +1,8 @@
 #include "mat_file.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
@@ -100,6 +102,26 @@ TEST(IsMatFileOf, RefusesEveryShortenedOrChangedFile) {
 
 TEST(MatFileBytes, FailsWhenLibmatioCannotWriteItAll) {
     EXPECT_EXIT(MakeUnderFileSizeLimit(), testing::ExitedWithCode(0), "");
+}
+
+// A child after fork makes its own in-memory file, whatever it did with
+// the descriptors it inherited: here each is closed and its number taken
+// by the null device.
+[[noreturn]] void MakeInChildWithOtherDescriptors() {
+    const Made made = Traces()[0];
+    close_range(3, ~0u, 0);
+    for (int i = 3; i < 64; ++i) {
+        if (open("/dev/null", O_RDWR) < 0) std::_Exit(2);
+    }
+    std::string bytes;
+    std::_Exit(MatFileBytes(FieldsOf(made), SpanOf(made), &bytes) ? 0 : 1);
+}
+
+TEST(MatFileBytes, AChildAfterForkWritesIntoItsOwnFile) {
+    const Made made = Traces()[0];
+    std::string bytes;
+    ASSERT_TRUE(MatFileBytes(FieldsOf(made), SpanOf(made), &bytes));
+    EXPECT_EXIT(MakeInChildWithOtherDescriptors(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
