@@ -95,14 +95,27 @@ matvar_t* Header(Var* kept, const TraceFieldList& fields) {
     return header;
 }
 
-Var Samples(const SampleSpan& samples, std::vector<std::uint16_t>* words) {
-    std::size_t dims[2] = {samples.count, 1};
-    if (!samples.words) {
-        void* data = const_cast<unsigned char*>(samples.data);
-        return Var(Mat_VarCreate("samples", MAT_C_UINT8, MAT_T_UINT8, 2, dims, data, MAT_F_DONT_COPY_DATA));
+// The variable "samples" over these samples (not copied). Each worker keeps
+// it for the next trace of the same sample width and points it at the new
+// samples, as libmatio's own variable over data it does not own.
+matvar_t* Samples(Var* kept, const SampleSpan& samples, std::vector<std::uint16_t>* words) {
+    void* data = const_cast<unsigned char*>(samples.data);
+    if (samples.words) {
+        if (!NativeWords(samples, words)) return nullptr;
+        data = words->data();
     }
-    if (!NativeWords(samples, words)) return nullptr;
-    return Var(Mat_VarCreate("samples", MAT_C_UINT16, MAT_T_UINT16, 2, dims, words->data(), MAT_F_DONT_COPY_DATA));
+    const matio_classes classType = samples.words ? MAT_C_UINT16 : MAT_C_UINT8;
+    const matio_types dataType = samples.words ? MAT_T_UINT16 : MAT_T_UINT8;
+    if (*kept && (*kept)->class_type == classType && (*kept)->rank == 2 && (*kept)->mem_conserve == 1) {
+        matvar_t& var = **kept;
+        var.dims[0] = samples.count;
+        var.nbytes = samples.count * static_cast<std::size_t>(var.data_size);
+        var.data = data;
+        return &var;
+    }
+    std::size_t dims[2] = {samples.count, 1};
+    kept->reset(Mat_VarCreate("samples", classType, dataType, 2, dims, data, MAT_F_DONT_COPY_DATA));
+    return kept->get();
 }
 
 // The in-memory file libmatio writes into: one per thread, so that the
@@ -315,19 +328,20 @@ bool IsMatFileOf(std::string_view bytes, const TraceFieldList& fields, const Sam
 
 bool MatFileBytes(const TraceFieldList& fields, const SampleSpan& samples, std::string* bytes) try {
     thread_local MemoryFile memory;
+    thread_local Var keptSamples;
     thread_local Var keptHeader;
     thread_local DescriptiveText text;
     std::vector<std::uint16_t> words;
-    const Var samplesVar = Samples(samples, &words);
+    matvar_t* samplesVar = Samples(&keptSamples, samples, &words);
     matvar_t* headerVar = Header(&keptHeader, fields);
-    if (!samplesVar || headerVar == nullptr) return false;
+    if (samplesVar == nullptr || headerVar == nullptr) return false;
     const std::string& path = memory.Path();
     if (path.empty()) return false;
     const std::time_t now = std::time(nullptr);
     const char* kept = text.For(now);
     mat_t* mat = Mat_CreateVer(path.c_str(), kept, MAT_FT_MAT5);
     if (mat == nullptr) return false;
-    const bool written = Mat_VarWrite(mat, samplesVar.get(), MAT_COMPRESSION_NONE) == 0 &&
+    const bool written = Mat_VarWrite(mat, samplesVar, MAT_COMPRESSION_NONE) == 0 &&
                          Mat_VarWrite(mat, headerVar, MAT_COMPRESSION_NONE) == 0;
     if (Mat_Close(mat) != 0 || !written || !memory.Read(bytes) || !IsMatFileOf(*bytes, fields, samples)) return false;
     if (kept == nullptr) text.Keep(*bytes, now);
