@@ -95,9 +95,10 @@ matvar_t* Header(Var* kept, const TraceFieldList& fields) {
     return header;
 }
 
-// The variable "samples" over these samples (not copied). Each worker keeps
-// it for the next trace of the same sample width and points it at the new
-// samples, as libmatio's own variable over data it does not own.
+// The variable "samples" over these samples (not copied; word samples in
+// *words, in native order). Each worker keeps it for the next trace of the
+// same sample width and points it at the new samples, as libmatio's own
+// variable over data it does not own.
 matvar_t* Samples(Var* kept, const SampleSpan& samples, std::vector<std::uint16_t>* words) {
     void* data = const_cast<unsigned char*>(samples.data);
     if (samples.words) {
@@ -327,24 +328,29 @@ bool IsMatFileOf(std::string_view bytes, const TraceFieldList& fields, const Sam
 }
 
 bool MatFileBytes(const TraceFieldList& fields, const SampleSpan& samples, std::string* bytes) try {
-    thread_local MemoryFile memory;
-    thread_local Var keptSamples;
-    thread_local Var keptHeader;
-    thread_local DescriptiveText text;
-    std::vector<std::uint16_t> words;
-    matvar_t* samplesVar = Samples(&keptSamples, samples, &words);
-    matvar_t* headerVar = Header(&keptHeader, fields);
+    // What each thread keeps from one file to the next (see above).
+    struct Kept {
+        MemoryFile memory;
+        Var samples;
+        Var header;
+        std::vector<std::uint16_t> words;
+        DescriptiveText text;
+    };
+    thread_local Kept kept;
+    matvar_t* samplesVar = Samples(&kept.samples, samples, &kept.words);
+    matvar_t* headerVar = Header(&kept.header, fields);
     if (samplesVar == nullptr || headerVar == nullptr) return false;
-    const std::string& path = memory.Path();
+    const std::string& path = kept.memory.Path();
     if (path.empty()) return false;
     const std::time_t now = std::time(nullptr);
-    const char* kept = text.For(now);
-    mat_t* mat = Mat_CreateVer(path.c_str(), kept, MAT_FT_MAT5);
+    const char* text = kept.text.For(now);
+    mat_t* mat = Mat_CreateVer(path.c_str(), text, MAT_FT_MAT5);
     if (mat == nullptr) return false;
     const bool written = Mat_VarWrite(mat, samplesVar, MAT_COMPRESSION_NONE) == 0 &&
                          Mat_VarWrite(mat, headerVar, MAT_COMPRESSION_NONE) == 0;
-    if (Mat_Close(mat) != 0 || !written || !memory.Read(bytes) || !IsMatFileOf(*bytes, fields, samples)) return false;
-    if (kept == nullptr) text.Keep(*bytes, now);
+    if (Mat_Close(mat) != 0 || !written || !kept.memory.Read(bytes) || !IsMatFileOf(*bytes, fields, samples))
+        return false;
+    if (text == nullptr) kept.text.Keep(*bytes, now);
     return true;
 } catch (const std::bad_alloc&) {
     return false;

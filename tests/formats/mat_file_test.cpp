@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,29 @@ TEST(MatFileBytes, MakesTheFileOfEachTraceInTurn) {
         }
         previous = bytes;
     }
+}
+
+// libmatio's descriptive text names the second; within one, the second
+// file, made with the text kept from the first (libmatio's own, on a new
+// thread, which has kept nothing yet), is the first byte for byte.
+TEST(MatFileBytes, TheSameTraceInTheSameSecondGivesTheSameBytes) {
+    const Made made = Traces()[0];
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::string first, second;
+        bool both = false, sameSecond = false;
+        std::thread([&] {
+            const std::time_t start = std::time(nullptr);
+            both = MatFileBytes(FieldsOf(made), SpanOf(made), &first) &&
+                    MatFileBytes(FieldsOf(made), SpanOf(made), &second);
+            sameSecond = std::time(nullptr) == start;
+        }).join();
+        ASSERT_TRUE(both);
+        if (!sameSecond) continue;  // a new second began between them
+        EXPECT_TRUE(first.starts_with("MATLAB 5.0 MAT-file, Platform: ")) << first.substr(0, 116);
+        EXPECT_EQ(first, second);
+        return;
+    }
+    FAIL() << "no two files made within one second";
 }
 
 // What a failed write leaves: a file cut short anywhere, or any byte not
