@@ -13,8 +13,9 @@
 namespace {
 
 // Descriptors one conversion holds at most at once: the folders of input
-// and output, the trace, the new output file.
-constexpr unsigned kDescriptorsPerTrace = 4;
+// and output, the trace, the new output file; for a MAT-file also the
+// worker's in-memory file and libmatio's handle on it.
+constexpr unsigned kDescriptorsPerTrace = 5;
 // Left free for the rest of the program.
 constexpr unsigned kSpareDescriptors = 4;
 // Descriptors assumed open at most when the limit is too high to matter.

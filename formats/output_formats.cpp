@@ -1,6 +1,7 @@
 #include "output_formats.h"
 
 #include <cerrno>
+#include <string>
 
 #include "ascii_writer.h"
 #include "trace_csv.h"
@@ -24,15 +25,15 @@ ConversionFailure WriteCsv(const LoadedTrace& trace, files::OutputFile& file) {
 }
 
 #if CORVANE_HAVE_MATIO
-// libmatio opens the file by the descriptor's path: no link of the folder
-// is followed and no length limit applies. It tells no reason for a
-// failure (it reads the file back to find one): EIO stands for it.
+// The file is made in memory and checked there (mat_file.h), so that the
+// output gets one write, whose failure has its reason; a failure before it
+// has none (libmatio tells none): EIO stands for it.
 ConversionFailure WriteMat(const LoadedTrace& trace, files::OutputFile& file) {
-    const std::string path = file.DescriptorPath();
+    thread_local std::string bytes;
     const SampleSpan samples = SamplesOf(trace);
-    if (path.empty() ||
-        !WriteMatFile(path.c_str(), TraceFields(trace.info, {trace.dataOffset, samples.count}), samples))
+    if (!MatFileBytes(TraceFields(trace.info, {trace.dataOffset, samples.count}), samples, &bytes))
         return {Failure::NotWritten, EIO};
+    if (const int error = file.Write(bytes.data(), bytes.size()); error != 0) return {Failure::NotWritten, error};
     return {};
 }
 #endif

@@ -2,11 +2,14 @@
 // runs (names, -o, -r, --parents, collisions, permissions, times, -u, no
 // debris, error lines), and the options each format refuses. The values
 // themselves are read back by other programs in tests/formats.
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "conversion_job.h"
 #include "dat2asc_run.h"
 #include "expected_messages.h"
+#include "fault_support.h"
 #include "trace_csv.h"
 #include "trace_fields.h"
 #include "trace_fixture.h"
@@ -313,6 +317,35 @@ TEST(Dat2ascFormats, WriteThatDoesNotFitFailsAndLeavesNoOutput) {
         after.erase("in/TR1A." + std::string(c.format));  // small enough to fit
         EXPECT_EQ(fixture::Differences(before, after), "");
     }
+}
+
+// A real full file system (a small tmpfs filled up, where mounting one is
+// permitted: root in a mount namespace of its own): the MAT-file, made in
+// memory, fails in its write to the output with the system's reason, and
+// the old one stays.
+TEST(Dat2ascFormats, MatOnAFullFileSystemFailsWithTheReasonAndLeavesNoOutput) {
+    if (!SupportsMat()) GTEST_SKIP() << "no MAT-file support";
+    const TempDir work;
+    const std::string result = faults::InChild([&]() -> std::string {
+        if (std::string skip = faults::PrivateMounts(); !skip.empty()) return skip;
+        if (mount("tmpfs", work.path().c_str(), "tmpfs", 0, "size=64k") != 0)
+            return std::string(faults::kSkip) + "tmpfs not mountable (" + std::strerror(errno) + ")";
+        Put(work / "in" / "TR2A.DAT", fixture::Trace(fixture::TraceHeader("VKT320", 8000), Bytes(8000, 0x55)));
+        Put(work / "in" / "TR2A.mat", fixture::ToBytes("old"));
+        // Fill what is left.
+        std::FILE* filler = std::fopen((work / "filler").c_str(), "wb");
+        const std::vector<char> block(4096, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
+        }
+        std::fclose(filler);
+        const fixture::TreeState before = fixture::Tree(work.path());
+        const fixture::Finished finished = fixture::RunDat2asc(work.path(), {"--format", "mat", "in"});
+        return "exit " + std::to_string(finished.status) + "\n" + finished.err +
+               fixture::Differences(before, fixture::Tree(work.path()));
+    });
+    if (result.starts_with(faults::kSkip)) GTEST_SKIP() << result;
+    EXPECT_EQ(result, "exit 1\ndat2asc: in/TR2A.DAT: " + shown::Line(shown::kNotWritten) +
+                          " (No space left on device)\n");
 }
 
 TEST(Dat2ascFormats, UsageErrors) {

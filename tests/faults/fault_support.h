@@ -13,9 +13,11 @@
 #include <filesystem>
 #include <functional>
 #include <poll.h>
+#include <sched.h>
 #include <string>
 #include <string_view>
 #include <sys/fanotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -41,6 +43,14 @@ inline std::string ConvertAndDescribe(const std::string& path, std::string_view 
 }
 
 inline constexpr std::string_view kSkip = "SKIP: ";
+
+// A private mount namespace for this child, so that its mounts vanish with
+// it. The text to return when that is not permitted here, else empty.
+inline std::string PrivateMounts() {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string(kSkip) + "no mount namespace here (" + std::strerror(errno) + ")";
+    return {};
+}
 
 // Runs step in a child process and returns the text it returned. A child
 // that dies or hangs (more than timeoutSeconds) gives a description of that.

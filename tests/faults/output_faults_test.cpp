@@ -24,20 +24,13 @@
 namespace fs = std::filesystem;
 using faults::InChild;
 using faults::Listing;
+using faults::PrivateMounts;
 
 namespace {
 
 constexpr std::string_view kOld = "old ASCII file\r\n";
 const std::string kWriteFailed = shown::Line(shown::kNotWritten) + "\nfailed";
 const std::string kNotCreated = shown::Line(shown::kNotCreated) + "\nfailed";
-
-// A private mount namespace for this child, so that its mounts vanish with
-// it. The text to return when that is not permitted here, else empty.
-std::string PrivateMounts() {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return std::string(faults::kSkip) + "no mount namespace here (" + std::strerror(errno) + ")";
-    return {};
-}
 
 struct FullDiskCase {
     const char* name;
