@@ -240,38 +240,56 @@ void AppendRow(std::string& page, std::string_view pageFolder, const CatalogRow&
     page.append("</td></tr>\n");
 }
 
-// Word samples as they lie in the file: high byte first.
-struct BigEndianWords {
+// The samples as the envelope's loop takes them: each as a value whose
+// plain min and max are those of the levels, in a type the processor
+// compares many of at once (SSE2 compares unsigned bytes and signed 16-bit
+// words, not unsigned words: a word's level is taken with its top bit
+// flipped), and Level() to turn a value back into its level.
+struct ByteSamples {
     const unsigned char* bytes;
-    std::uint16_t operator[](std::size_t i) const {
-        return static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    unsigned char operator[](std::size_t i) const { return bytes[i]; }
+    static std::uint16_t Level(unsigned char value) { return value; }
+};
+struct FlippedWords {
+    static std::int16_t Flipped(std::uint16_t level) { return static_cast<std::int16_t>(level ^ 0x8000u); }
+    static std::uint16_t Level(std::int16_t value) {
+        return static_cast<std::uint16_t>(static_cast<std::uint16_t>(value) ^ 0x8000u);
+    }
+};
+struct LevelWords : FlippedWords {
+    const std::uint16_t* levels;
+    std::int16_t operator[](std::size_t i) const { return Flipped(levels[i]); }
+};
+// Word samples as they lie in the file: high byte first.
+struct BigEndianWords : FlippedWords {
+    const unsigned char* bytes;
+    std::int16_t operator[](std::size_t i) const {
+        return Flipped(static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]));
     }
 };
 
-// MakeEnvelope of n samples read with samples[i] (a pointer, or the words
-// of a file), so that a trace's samples are taken where they lie, not
-// copied first. Plain min and max, without branches, so that the compiler
-// vectorises it: the page's time goes here.
+// MakeEnvelope of n samples read with samples[i], into envelope (its
+// storage kept from one trace to the next), so that a trace's samples are
+// taken where they lie, not copied first. Plain min and max, without
+// branches, so that the compiler vectorises it: the page's time goes here.
 template <typename Samples>
-Envelope EnvelopeOf(Samples samples, std::size_t n, std::size_t maxColumns) {
-    Envelope envelope;
+void EnvelopeOf(Samples samples, std::size_t n, std::size_t maxColumns, Envelope& envelope) {
     const std::size_t columns = std::min(n, maxColumns);
-    envelope.low.reserve(columns);
-    envelope.high.reserve(columns);
+    envelope.low.resize(columns);
+    envelope.high.resize(columns);
     for (std::size_t c = 0; c < columns; ++c) {
         const std::size_t first = c * n / columns;
         const std::size_t end = (c + 1) * n / columns;
-        std::uint16_t low = samples[first];
-        std::uint16_t high = low;
+        auto low = samples[first];
+        auto high = low;
         for (std::size_t i = first; i < end; ++i) {
-            const std::uint16_t sample = samples[i];
+            const auto sample = samples[i];
             low = std::min(low, sample);
             high = std::max(high, sample);
         }
-        envelope.low.push_back(low);
-        envelope.high.push_back(high);
+        envelope.low[c] = Samples::Level(low);
+        envelope.high[c] = Samples::Level(high);
     }
-    return envelope;
 }
 
 }  // namespace
@@ -279,28 +297,40 @@ Envelope EnvelopeOf(Samples samples, std::size_t n, std::size_t maxColumns) {
 bool CatalogRowOf(const LoadedTrace& trace, CatalogRow& row) try {
     const TRACEINFO& info = trace.info;
     const bool words = info.bWordSamples != 0;
-    row.header.clear();
-    row.header.reserve(kTraceFieldCount);
+    // Into the strings a reused row has already, not new ones.
+    std::size_t fields = 0;
     for (const TraceField& field : TraceFields(info, {.dataOffset = trace.dataOffset, .sampleCount = trace.sampleCount})) {
         if (field.name == "sample_count") continue;
-        std::string value = field.kind == FieldKind::kReal   ? FormatShortestReal(field.real)
-                            : field.kind == FieldKind::kText ? std::string(field.text)
-                                                             : std::to_string(field.integer);
-        row.header.emplace_back(std::string(field.name), std::move(value));
+        if (fields == row.header.size()) row.header.emplace_back();
+        auto& [name, value] = row.header[fields++];
+        name.assign(field.name);
+        if (field.kind == FieldKind::kReal) {
+            value = FormatShortestReal(field.real);
+        } else if (field.kind == FieldKind::kText) {
+            value.assign(field.text);
+        } else {
+            value = std::to_string(field.integer);
+        }
     }
+    row.header.resize(fields);
     row.sampleWidth = words ? 2 : 1;
     row.sampleCount = trace.sampleCount;
     row.endsEarly = trace.endsEarly();
     const unsigned char* data = trace.image.get() + trace.dataOffset;
-    row.envelope = words ? EnvelopeOf(BigEndianWords{data}, trace.sampleCount, kEnvelopeColumns)
-                         : EnvelopeOf(data, trace.sampleCount, kEnvelopeColumns);
+    if (words) {
+        EnvelopeOf(BigEndianWords{{}, data}, trace.sampleCount, kEnvelopeColumns, row.envelope);
+    } else {
+        EnvelopeOf(ByteSamples{data}, trace.sampleCount, kEnvelopeColumns, row.envelope);
+    }
     return true;
 } catch (const std::bad_alloc&) {
     return false;
 }
 
 Envelope MakeEnvelope(std::span<const std::uint16_t> samples, std::size_t maxColumns) {
-    return EnvelopeOf(samples.data(), samples.size(), maxColumns);
+    Envelope envelope;
+    EnvelopeOf(LevelWords{{}, samples.data()}, samples.size(), maxColumns, envelope);
+    return envelope;
 }
 
 std::string EncodeEnvelope(const Envelope& envelope, int sampleWidth) {
@@ -400,44 +430,64 @@ bool CatalogRowText(std::string_view pageFolder, const CatalogRow& row, std::spa
 
 std::vector<std::string> CatalogColumns(std::span<const CatalogRow> rows) { return ColumnNames(rows); }
 
-bool CatalogPageOfRows(std::span<const std::string> columns, std::span<const std::string> rowTexts,
-                       std::span<const CatalogFailure> failures, std::string& page) try {
-    page.clear();
-    std::size_t rowBytes = 0;
-    for (const std::string& text : rowTexts) rowBytes += text.size();
-    page.reserve(rowBytes + kStyle.size() + kScript.size() + 4096);
-    page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+bool CatalogPageHead(std::span<const std::string> columns, std::size_t rowCount,
+                     std::span<const CatalogFailure> failures, std::string& head) try {
+    head.clear();
+    head.reserve(kStyle.size() + 4096);
+    head += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             "<meta name=\"viewport\" content=\"width=device-width\">\n"
             "<link rel=\"icon\" href=\"data:,\">\n<title>Traces</title>\n"
             // The table is laid out once, when its script has drawn it,
             // not again and again as it is read; without a script at once.
             "<style id=\"drawing\">#traces{display:none}</style>\n"
             "<noscript><style>#traces{display:table !important}</style></noscript>\n<style>";
-    page += kStyle;
-    page += "</style>\n</head>\n<body>\n<h1>";
-    AppendNumber(page, rowTexts.size());
-    page += rowTexts.size() == 1 ? " trace" : " traces";
-    page += "</h1>\n";
+    head += kStyle;
+    head += "</style>\n</head>\n<body>\n<h1>";
+    AppendNumber(head, rowCount);
+    head += rowCount == 1 ? " trace" : " traces";
+    head += "</h1>\n";
     if (!failures.empty()) {
-        page += "<section id=\"failures\">\n<h2>";
-        AppendNumber(page, failures.size());
-        page += " failed</h2>\n<ul>\n";
+        head += "<section id=\"failures\">\n<h2>";
+        AppendNumber(head, failures.size());
+        head += " failed</h2>\n<ul>\n";
         for (const CatalogFailure& failure : failures)
-            page += "<li><code>" + Shown(failure.path) + "</code>: " + Shown(failure.error) + "</li>\n";
-        page += "</ul>\n</section>\n";
+            head += "<li><code>" + Shown(failure.path) + "</code>: " + Shown(failure.error) + "</li>\n";
+        head += "</ul>\n</section>\n";
     }
-    page += "<p><label>Filter <input id=\"filter\" type=\"search\" placeholder=\"path, model, channel\"></label> "
+    head += "<p><label>Filter <input id=\"filter\" type=\"search\" placeholder=\"path, model, channel\"></label> "
             "<span id=\"shown\"></span></p>\n<table id=\"traces\">\n"
             "<thead><tr><th>path</th><th class=\"thumb\">trace</th>";
-    for (const std::string& name : columns) page += "<th>" + Shown(name) + "</th>";
-    page += "<th>sample_count</th></tr></thead>\n<tbody>\n";
-    for (const std::string& text : rowTexts) page += text;
-    page += "</tbody>\n</table>\n"
+    for (const std::string& name : columns) head += "<th>" + Shown(name) + "</th>";
+    head += "<th>sample_count</th></tr></thead>\n<tbody>\n";
+    return true;
+} catch (const std::bad_alloc&) {
+    head.clear();
+    return false;
+}
+
+bool CatalogPageTail(std::string& tail) try {
+    tail.clear();
+    tail += "</tbody>\n</table>\n"
             "<dialog id=\"view\"><p><strong id=\"view-title\"></strong> <button id=\"view-close\">Close</button></p>"
             "<div id=\"view-body\"><svg id=\"view-plot\" viewBox=\"0 0 900 420\" role=\"img\"></svg>"
             "<table id=\"view-header\"></table></div></dialog>\n<script>";
-    page += kScript;
-    page += "</script>\n</body>\n</html>\n";
+    tail += kScript;
+    tail += "</script>\n</body>\n</html>\n";
+    return true;
+} catch (const std::bad_alloc&) {
+    tail.clear();
+    return false;
+}
+
+bool CatalogPageOfRows(std::span<const std::string> columns, std::span<const std::string> rowTexts,
+                       std::span<const CatalogFailure> failures, std::string& page) try {
+    std::string tail;
+    if (!CatalogPageHead(columns, rowTexts.size(), failures, page) || !CatalogPageTail(tail)) return false;
+    std::size_t rowBytes = 0;
+    for (const std::string& text : rowTexts) rowBytes += text.size();
+    page.reserve(page.size() + rowBytes + tail.size());
+    for (const std::string& text : rowTexts) page += text;
+    page += tail;
     return true;
 } catch (const std::bad_alloc&) {
     page.clear();

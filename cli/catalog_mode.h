@@ -5,9 +5,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch_report.h"
@@ -33,14 +37,23 @@ public:
     std::size_t rows() const;
 
 private:
-    // A row is kept as its element of the page, made on the batch's thread.
+    // A row is kept as its element of the page, made on the batch's thread
+    // into that thread's block of rowBlocks_; a failure as its line.
     struct Entry {
-        std::optional<std::string> row;
+        std::optional<std::string_view> row;
         std::optional<CatalogFailure> failure;
     };
+    // Room for text of size bytes in the calling thread's block, a new
+    // block when its own is full: rows are not allocated one by one, as
+    // they wait for each other in the one allocator of the batch's threads.
+    char* RowSpace(std::size_t size);
+
     std::vector<Entry> entries_;  // by input; each written by one thread only
     std::string pageFolder_;      // the links are relative to it
     // The header columns: those of CatalogRowOf, the same for every row.
     std::once_flag columnsFound_;
     std::vector<std::string> columns_;
+    std::mutex blocksMutex_;
+    std::vector<std::unique_ptr<char[]>> rowBlocks_;  // under blocksMutex_
+    const std::uint64_t id_;  // which builder a thread's block belongs to
 };
