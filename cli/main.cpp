@@ -425,7 +425,6 @@ int main(int argc, char** argv) {
     // First, so that no file opened from here on can take one of them.
     const files::StandardDescriptors standard = files::OpenClosedStandardDescriptors();
     StandardOutput output(standard.closed[1]);
-    ShareOneAllocationArena();
     IgnoreFileSizeSignal();
     Options options;
     options.jobs = DefaultJobs();
@@ -497,6 +496,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dat2asc: %s\nRun with --help for more information.\n", problem.c_str());
         return kUsageError;
     }
+    // Before any thread starts. A catalog's rows allocate more for each
+    // trace than a conversion does (the trace's image among them, anew for
+    // each), and in one arena its threads would wait for each other there.
+    if (options.catalog.empty()) ShareOneAllocationArena();
 
     try {
         return Run(options, standard.closed[0], output);
