@@ -4,6 +4,10 @@
 #include <charconv>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "path_rules.h"
 #include "trace_fields.h"
 #include "utf8.h"
@@ -240,56 +244,106 @@ void AppendRow(std::string& page, std::string_view pageFolder, const CatalogRow&
     page.append("</td></tr>\n");
 }
 
-// The samples as the envelope's loop takes them: each as a value whose
-// plain min and max are those of the levels, in a type the processor
-// compares many of at once (SSE2 compares unsigned bytes and signed 16-bit
-// words, not unsigned words: a word's level is taken with its top bit
-// flipped), and Level() to turn a value back into its level.
+// A trace's samples where they lie, each read as its level: bytes, or
+// words high byte first.
 struct ByteSamples {
     const unsigned char* bytes;
-    unsigned char operator[](std::size_t i) const { return bytes[i]; }
-    static std::uint16_t Level(unsigned char value) { return value; }
+    std::uint16_t operator[](std::size_t i) const { return bytes[i]; }
 };
-struct FlippedWords {
-    static std::int16_t Flipped(std::uint16_t level) { return static_cast<std::int16_t>(level ^ 0x8000u); }
-    static std::uint16_t Level(std::int16_t value) {
-        return static_cast<std::uint16_t>(static_cast<std::uint16_t>(value) ^ 0x8000u);
-    }
-};
-struct LevelWords : FlippedWords {
-    const std::uint16_t* levels;
-    std::int16_t operator[](std::size_t i) const { return Flipped(levels[i]); }
-};
-// Word samples as they lie in the file: high byte first.
-struct BigEndianWords : FlippedWords {
+struct BigEndianWords {
     const unsigned char* bytes;
-    std::int16_t operator[](std::size_t i) const {
-        return Flipped(static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]));
+    std::uint16_t operator[](std::size_t i) const {
+        return static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
     }
 };
 
+// The lowest and highest level of samples first to end (a column).
+template <typename Samples>
+void PlainExtremes(Samples samples, std::size_t first, std::size_t end, std::uint16_t& low, std::uint16_t& high) {
+    low = samples[first];
+    high = low;
+    for (std::size_t i = first; i < end; ++i) {
+        low = std::min(low, samples[i]);
+        high = std::max(high, samples[i]);
+    }
+}
+
+#if defined(__SSE2__)
+// 16 bytes at a time where a column holds as many: the last 16 end at the
+// column's end, overlapping those before, which changes neither extreme
+// and leaves no loop sample by sample for the rest. SSE2 compares unsigned
+// bytes and signed words: a word's level is compared with its top bit
+// flipped.
+__m128i Load(const unsigned char* bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)); }
+
+// Each 16 bytes of bytes[0, size), size >= 16, as part(16 bytes).
+template <typename Part>
+void EachSixteen(const unsigned char* bytes, std::size_t size, Part part) {
+    const std::size_t last = size - 16;
+    for (std::size_t at = 0; at < last; at += 16) part(Load(bytes + at));
+    part(Load(bytes + last));
+}
+
+void ColumnExtremes(ByteSamples samples, std::size_t first, std::size_t end, std::uint16_t& low,
+                    std::uint16_t& high) {
+    if (end - first < 16) return PlainExtremes(samples, first, end, low, high);
+    __m128i lowest = _mm_set1_epi8(-1);
+    __m128i highest = _mm_setzero_si128();
+    EachSixteen(samples.bytes + first, end - first, [&](__m128i part) {
+        lowest = _mm_min_epu8(lowest, part);
+        highest = _mm_max_epu8(highest, part);
+    });
+    // Each half with the other, down to one byte.
+    lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 8));
+    highest = _mm_max_epu8(highest, _mm_srli_si128(highest, 8));
+    lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 4));
+    highest = _mm_max_epu8(highest, _mm_srli_si128(highest, 4));
+    lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 2));
+    highest = _mm_max_epu8(highest, _mm_srli_si128(highest, 2));
+    lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 1));
+    highest = _mm_max_epu8(highest, _mm_srli_si128(highest, 1));
+    low = static_cast<std::uint16_t>(_mm_cvtsi128_si32(lowest) & 0xFF);
+    high = static_cast<std::uint16_t>(_mm_cvtsi128_si32(highest) & 0xFF);
+}
+
+void ColumnExtremes(BigEndianWords samples, std::size_t first, std::size_t end, std::uint16_t& low,
+                    std::uint16_t& high) {
+    if (end - first < 8) return PlainExtremes(samples, first, end, low, high);
+    const __m128i topBit = _mm_set1_epi16(static_cast<short>(0x8000));
+    __m128i lowest = _mm_set1_epi16(0x7FFF);
+    __m128i highest = _mm_set1_epi16(static_cast<short>(0x8000));
+    EachSixteen(samples.bytes + 2 * first, 2 * (end - first), [&](__m128i part) {
+        // High byte first in the file: swapped into the word's place.
+        part = _mm_xor_si128(_mm_or_si128(_mm_slli_epi16(part, 8), _mm_srli_epi16(part, 8)), topBit);
+        lowest = _mm_min_epi16(lowest, part);
+        highest = _mm_max_epi16(highest, part);
+    });
+    lowest = _mm_min_epi16(lowest, _mm_srli_si128(lowest, 8));
+    highest = _mm_max_epi16(highest, _mm_srli_si128(highest, 8));
+    lowest = _mm_min_epi16(lowest, _mm_srli_si128(lowest, 4));
+    highest = _mm_max_epi16(highest, _mm_srli_si128(highest, 4));
+    lowest = _mm_min_epi16(lowest, _mm_srli_si128(lowest, 2));
+    highest = _mm_max_epi16(highest, _mm_srli_si128(highest, 2));
+    low = static_cast<std::uint16_t>((_mm_cvtsi128_si32(lowest) ^ 0x8000) & 0xFFFF);
+    high = static_cast<std::uint16_t>((_mm_cvtsi128_si32(highest) ^ 0x8000) & 0xFFFF);
+}
+#endif
+
+template <typename Samples>
+void ColumnExtremes(Samples samples, std::size_t first, std::size_t end, std::uint16_t& low, std::uint16_t& high) {
+    PlainExtremes(samples, first, end, low, high);
+}
+
 // MakeEnvelope of n samples read with samples[i], into envelope (its
 // storage kept from one trace to the next), so that a trace's samples are
-// taken where they lie, not copied first. Plain min and max, without
-// branches, so that the compiler vectorises it: the page's time goes here.
+// taken where they lie, not copied first: the page's time goes here.
 template <typename Samples>
 void EnvelopeOf(Samples samples, std::size_t n, std::size_t maxColumns, Envelope& envelope) {
     const std::size_t columns = std::min(n, maxColumns);
     envelope.low.resize(columns);
     envelope.high.resize(columns);
-    for (std::size_t c = 0; c < columns; ++c) {
-        const std::size_t first = c * n / columns;
-        const std::size_t end = (c + 1) * n / columns;
-        auto low = samples[first];
-        auto high = low;
-        for (std::size_t i = first; i < end; ++i) {
-            const auto sample = samples[i];
-            low = std::min(low, sample);
-            high = std::max(high, sample);
-        }
-        envelope.low[c] = Samples::Level(low);
-        envelope.high[c] = Samples::Level(high);
-    }
+    for (std::size_t c = 0; c < columns; ++c)
+        ColumnExtremes(samples, c * n / columns, (c + 1) * n / columns, envelope.low[c], envelope.high[c]);
 }
 
 }  // namespace
@@ -318,7 +372,7 @@ bool CatalogRowOf(const LoadedTrace& trace, CatalogRow& row) try {
     row.endsEarly = trace.endsEarly();
     const unsigned char* data = trace.image.get() + trace.dataOffset;
     if (words) {
-        EnvelopeOf(BigEndianWords{{}, data}, trace.sampleCount, kEnvelopeColumns, row.envelope);
+        EnvelopeOf(BigEndianWords{data}, trace.sampleCount, kEnvelopeColumns, row.envelope);
     } else {
         EnvelopeOf(ByteSamples{data}, trace.sampleCount, kEnvelopeColumns, row.envelope);
     }
@@ -329,7 +383,7 @@ bool CatalogRowOf(const LoadedTrace& trace, CatalogRow& row) try {
 
 Envelope MakeEnvelope(std::span<const std::uint16_t> samples, std::size_t maxColumns) {
     Envelope envelope;
-    EnvelopeOf(LevelWords{{}, samples.data()}, samples.size(), maxColumns, envelope);
+    EnvelopeOf(samples.data(), samples.size(), maxColumns, envelope);
     return envelope;
 }
 

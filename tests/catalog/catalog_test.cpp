@@ -167,7 +167,9 @@ TEST_F(CatalogPageTest, RowEnvelopesOfByteAndWordSamples) {
     };
     std::mt19937 random(3);
     CatalogRow reused;
-    for (const Case c : {Case{true, 29000}, Case{false, 58000}, Case{false, 600}}) {
+    // Columns of 29 and 30, 8 and 9 words; of 58, 16 and 17, fewer than 16, one byte.
+    for (const Case c : {Case{true, 29500}, Case{true, 8500}, Case{false, 58000}, Case{false, 16900},
+                         Case{false, 15000}, Case{false, 600}}) {
         const unsigned top = c.words ? 0xFFFF : 0xFF;
         std::vector<std::uint16_t> levels(c.count);
         for (auto& level : levels) level = static_cast<std::uint16_t>(random() & top);
