@@ -18,7 +18,8 @@ namespace {
 // larger view from the rows' envelopes (data-envelope, data-width,
 // data-count), sorts by a heading and filters on data-find.
 constexpr std::string_view kStyle = R"css(
-body{font:13px sans-serif;margin:1em;color:#222}
+body{font:13px sans-serif;margin:1em;color:#222;display:flex;flex-direction:column;align-items:flex-start}
+body>h1,#failures{order:-1}
 table{border-collapse:collapse}
 th,td{border:1px solid #ccc;padding:2px 6px;white-space:nowrap}
 #traces th{cursor:pointer;background:#eee;position:sticky;top:0}
@@ -484,8 +485,7 @@ bool CatalogRowText(std::string_view pageFolder, const CatalogRow& row, std::spa
 
 std::vector<std::string> CatalogColumns(std::span<const CatalogRow> rows) { return ColumnNames(rows); }
 
-bool CatalogPageHead(std::span<const std::string> columns, std::size_t rowCount,
-                     std::span<const CatalogFailure> failures, std::string& head) try {
+bool CatalogPageHead(std::span<const std::string> columns, std::string& head) try {
     head.clear();
     head.reserve(kStyle.size() + 4096);
     head += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -496,18 +496,7 @@ bool CatalogPageHead(std::span<const std::string> columns, std::size_t rowCount,
             "<style id=\"drawing\">#traces{display:none}</style>\n"
             "<noscript><style>#traces{display:table !important}</style></noscript>\n<style>";
     head += kStyle;
-    head += "</style>\n</head>\n<body>\n<h1>";
-    AppendNumber(head, rowCount);
-    head += rowCount == 1 ? " trace" : " traces";
-    head += "</h1>\n";
-    if (!failures.empty()) {
-        head += "<section id=\"failures\">\n<h2>";
-        AppendNumber(head, failures.size());
-        head += " failed</h2>\n<ul>\n";
-        for (const CatalogFailure& failure : failures)
-            head += "<li><code>" + Shown(failure.path) + "</code>: " + Shown(failure.error) + "</li>\n";
-        head += "</ul>\n</section>\n";
-    }
+    head += "</style>\n</head>\n<body>\n";
     head += "<p><label>Filter <input id=\"filter\" type=\"search\" placeholder=\"path, model, channel\"></label> "
             "<span id=\"shown\"></span></p>\n<table id=\"traces\">\n"
             "<thead><tr><th>path</th><th class=\"thumb\">trace</th>";
@@ -519,10 +508,24 @@ bool CatalogPageHead(std::span<const std::string> columns, std::size_t rowCount,
     return false;
 }
 
-bool CatalogPageTail(std::string& tail) try {
+// The count of traces and the failures come after the rows, so that the
+// rows can be written before every trace is read; the style shows them
+// first.
+bool CatalogPageTail(std::size_t rowCount, std::span<const CatalogFailure> failures, std::string& tail) try {
     tail.clear();
-    tail += "</tbody>\n</table>\n"
-            "<dialog id=\"view\"><p><strong id=\"view-title\"></strong> <button id=\"view-close\">Close</button></p>"
+    tail += "</tbody>\n</table>\n<h1>";
+    AppendNumber(tail, rowCount);
+    tail += rowCount == 1 ? " trace" : " traces";
+    tail += "</h1>\n";
+    if (!failures.empty()) {
+        tail += "<section id=\"failures\">\n<h2>";
+        AppendNumber(tail, failures.size());
+        tail += " failed</h2>\n<ul>\n";
+        for (const CatalogFailure& failure : failures)
+            tail += "<li><code>" + Shown(failure.path) + "</code>: " + Shown(failure.error) + "</li>\n";
+        tail += "</ul>\n</section>\n";
+    }
+    tail += "<dialog id=\"view\"><p><strong id=\"view-title\"></strong> <button id=\"view-close\">Close</button></p>"
             "<div id=\"view-body\"><svg id=\"view-plot\" viewBox=\"0 0 900 420\" role=\"img\"></svg>"
             "<table id=\"view-header\"></table></div></dialog>\n<script>";
     tail += kScript;
@@ -536,7 +539,7 @@ bool CatalogPageTail(std::string& tail) try {
 bool CatalogPageOfRows(std::span<const std::string> columns, std::span<const std::string> rowTexts,
                        std::span<const CatalogFailure> failures, std::string& page) try {
     std::string tail;
-    if (!CatalogPageHead(columns, rowTexts.size(), failures, page) || !CatalogPageTail(tail)) return false;
+    if (!CatalogPageHead(columns, page) || !CatalogPageTail(rowTexts.size(), failures, tail)) return false;
     std::size_t rowBytes = 0;
     for (const std::string& text : rowTexts) rowBytes += text.size();
     page.reserve(page.size() + rowBytes + tail.size());

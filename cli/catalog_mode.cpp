@@ -88,7 +88,7 @@ void AsciiBeside(const std::string& ascii, const files::Folder* handle, std::str
 // The page's folder as its links are made from: the one it lies in, links
 // resolved, as the links' targets are.
 CatalogBuilder::CatalogBuilder(std::size_t count, const std::string& pagePath)
-    : entries_(count), id_(++buildersMade) {
+    : entries_(count), pagePath_(pagePath), id_(++buildersMade) {
     const std::string absolute = TidyPath(AbsolutePath(pagePath));
     pageFolder_ = files::ResolvedPath(absolute.substr(0, FileNameStart(absolute)));
 }
@@ -120,6 +120,11 @@ void CatalogBuilder::Read(const TraceInput& input, std::size_t index, const Trac
         const TraceInput& input;
         ~FolderUse() { ReleaseFolders(input); }
     } use{input};
+    struct Finished {
+        CatalogBuilder& builder;
+        std::size_t index;
+        ~Finished() { builder.Done(index); }
+    } finished{*this, index};
     Entry& entry = entries_[index];
     const auto fail = [&](std::string line) {
         entry.failure = CatalogFailure{input.given, Shown(line)};
@@ -153,7 +158,10 @@ void CatalogBuilder::Read(const TraceInput& input, std::size_t index, const Trac
         row.traceFile = files::ResolvedPath(path);
     }
     AsciiBeside(OutputPathOf(input), request.folder, folder, row.asciiFile);
-    std::call_once(columnsFound_, [&] { columns_ = CatalogColumns(std::span(&row, 1)); });
+    std::call_once(columnsFound_, [&] {
+        columns_ = CatalogColumns(std::span(&row, 1));
+        columnsKnown_.store(true, std::memory_order_release);
+    });
     std::string& text = scratch.text;
     char* const kept = CatalogRowText(pageFolder_, row, columns_, text) ? RowSpace(text.size()) : nullptr;
     if (kept == nullptr) return fail(ErrorLine(input.given, SystemReason(ENOMEM)));
@@ -171,62 +179,108 @@ std::size_t CatalogBuilder::rows() const {
     return count;
 }
 
-std::string CatalogBuilder::Write(const std::string& pagePath, const std::function<bool()>& cancelled) {
-    const std::string absolute = TidyPath(AbsolutePath(pagePath));
+void CatalogBuilder::Begin() {
+    started_ = true;
+    const std::string absolute = TidyPath(AbsolutePath(pagePath_));
     const std::size_t nameAt = FileNameStart(absolute);
-    const std::string folderPath = absolute.substr(0, nameAt);
-    const std::string name = absolute.substr(nameAt);
-    const auto failed = [&](int error) { return ErrorLine(pagePath, "the page cannot be written", error); };
-    if (name.empty() || name == "." || name == "..") return failed(EISDIR);
-    std::string head;
+    name_ = absolute.substr(nameAt);
+    if (name_.empty() || name_ == "." || name_ == "..") {
+        error_ = EISDIR;
+        return;
+    }
+    folder_ = files::OpenFolder(absolute.substr(0, nameAt));
+    error_ = folder_.IsOpen() ? files::CheckReplaceable(folder_, name_, &exists_) : folder_.error();
+    if (error_ == 0) error_ = file_.Create(folder_, name_, 0666);
+    try {
+        buffer_.reserve(kPageWriteBytes);
+    } catch (const std::bad_alloc&) {
+        error_ = ENOMEM;
+    }
+}
+
+void CatalogBuilder::Done(std::size_t index) {
+    entries_[index].done.store(true, std::memory_order_release);
+    if (!started_) return;
+    for (;;) {
+        // The thread that is writing takes this row too, or the next that
+        // comes when it has let go.
+        std::unique_lock lock(writeMutex_, std::try_to_lock);
+        if (!lock.owns_lock()) return;
+        WriteReady();
+        const bool failed = error_ != 0;  // nothing more is written
+        lock.unlock();
+        if (failed) return;
+        const std::size_t next = written_.load(std::memory_order_acquire);
+        if (next >= entries_.size() || !entries_[next].done.load(std::memory_order_acquire) ||
+            !columnsKnown_.load(std::memory_order_acquire))
+            return;
+    }
+}
+
+void CatalogBuilder::WriteReady() {
+    if (error_ != 0) return;
+    if (!headWritten_) {
+        if (!columnsKnown_.load(std::memory_order_acquire)) return;
+        std::string head;
+        if (!CatalogPageHead(columns_, head)) {
+            error_ = ENOMEM;
+            return;
+        }
+        Put(head);
+        headWritten_ = true;
+    }
+    std::size_t next = written_.load(std::memory_order_relaxed);
+    for (; error_ == 0 && next < entries_.size() && entries_[next].done.load(std::memory_order_acquire); ++next) {
+        if (entries_[next].row) Put(*entries_[next].row);
+        written_.store(next + 1, std::memory_order_release);
+    }
+}
+
+void CatalogBuilder::Put(std::string_view part) {
+    if (error_ == 0 && buffer_.size() + part.size() > kPageWriteBytes) error_ = Flush();
+    if (error_ != 0) return;
+    if (part.size() > kPageWriteBytes) {
+        error_ = file_.Write(part.data(), part.size());
+    } else {
+        buffer_.append(part);
+    }
+}
+
+int CatalogBuilder::Flush() {
+    const int error = buffer_.empty() ? 0 : file_.Write(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return error;
+}
+
+std::string CatalogBuilder::Write(const std::function<bool()>& cancelled) {
+    if (!started_) Begin();
+    const std::lock_guard lock(writeMutex_);
+    const auto failed = [&](int error) { return ErrorLine(pagePath_, "the page cannot be written", error); };
     std::string tail;
-    std::string buffer;
     try {
         std::vector<CatalogFailure> failures;
         for (Entry& entry : entries_) {
             if (entry.failure) failures.push_back(std::move(*entry.failure));
         }
-        if (!CatalogPageHead(columns_, rows(), failures, head) || !CatalogPageTail(tail)) return failed(ENOMEM);
-        buffer.reserve(kPageWriteBytes);
+        if (!CatalogPageTail(rows(), failures, tail)) return failed(ENOMEM);
     } catch (const std::bad_alloc&) {
         return failed(ENOMEM);
     }
-    // The head, the rows in input order and the tail, gathered in buffer.
-    const auto writePage = [&](files::OutputFile& file) {
-        int error = 0;
-        const auto put = [&](std::string_view part) {
-            if (error == 0 && buffer.size() + part.size() > kPageWriteBytes) {
-                error = file.Write(buffer.data(), buffer.size());
-                buffer.clear();
-            }
-            if (error == 0 && part.size() > kPageWriteBytes) {
-                error = file.Write(part.data(), part.size());
-            } else if (error == 0) {
-                buffer.append(part);
-            }
-        };
-        buffer.clear();
-        put(head);
-        for (const Entry& entry : entries_) {
-            if (entry.row) put(*entry.row);
-        }
-        put(tail);
-        if (error == 0) error = file.Write(buffer.data(), buffer.size());
-        return error;
-    };
-    const files::Folder folder = files::OpenFolder(folderPath);
-    if (!folder.IsOpen()) return failed(folder.error());
-    bool exists = false;
-    if (const int error = files::CheckReplaceable(folder, name, &exists); error != 0) return failed(error);
-    // An unnamed file that cannot be linked here (EXDEV): once more, named.
-    for (const bool unnamed : {true, false}) {
-        files::OutputFile file;  // discarded unless put in place
-        if (const int error = file.Create(folder, name, 0666, unnamed); error != 0) return failed(error);
-        if (const int error = writePage(file); error != 0) return failed(error);
+    // Every trace is done: the head, without columns when there is no row,
+    // and the rows not yet written, then the tail. An unnamed file that
+    // cannot be linked here (EXDEV): all once more into a named one.
+    for (;;) {
+        columnsKnown_.store(true, std::memory_order_release);
+        WriteReady();
+        Put(tail);
+        if (error_ == 0) error_ = Flush();
+        if (error_ != 0) return failed(error_);
         if (cancelled && cancelled()) return {};
-        const int error = file.Commit(exists);
-        if (error == EXDEV && unnamed) continue;
-        return error == 0 ? std::string() : failed(error);
+        const bool unnamed = file_.unnamed();
+        const int error = file_.Commit(exists_);
+        if (error != EXDEV || !unnamed) return error == 0 ? std::string() : failed(error);
+        if (const int again = file_.Create(folder_, name_, 0666, false); again != 0) return failed(again);
+        headWritten_ = false;
+        written_.store(0, std::memory_order_relaxed);
     }
-    return {};
 }

@@ -274,6 +274,7 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
     const bool catalog = !options.catalog.empty();
     BatchReport report(list.inputs.size(), onTerminal, output, options.info || catalog);
     CatalogBuilder pages(catalog ? list.inputs.size() : 0, options.catalog);
+    if (catalog) pages.Begin();
     interruption::BeginConversions();
     RunInParallel(
         list.inputs.size(), jobs,
@@ -303,7 +304,7 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
     }
     bool pageWritten = true;
     if (catalog && !interruption::Requested()) {
-        const std::string problem = pages.Write(options.catalog, [] { return interruption::Requested(); });
+        const std::string problem = pages.Write([] { return interruption::Requested(); });
         pageWritten = problem.empty();
         std::fputs(problem.c_str(), stderr);
         if (pageWritten && options.verbose && !interruption::Requested()) {
