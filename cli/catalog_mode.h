@@ -53,8 +53,7 @@ private:
         std::atomic<bool> done{false};  // row or failure made (or neither: a note)
     };
     // Room for text of size bytes in the calling thread's block, a new
-    // block when its own is full: rows are not allocated one by one, as
-    // they wait for each other in the one allocator of the batch's threads.
+    // block when its own is full: rows are not allocated one by one.
     char* RowSpace(std::size_t size);
     // Marks entry index done and, unless another thread is writing, writes
     // the rows done in input order from the first not yet written.
@@ -66,7 +65,7 @@ private:
     void Put(std::string_view part);
     int Flush();
 
-    std::vector<Entry> entries_;  // by input; each written by one thread only
+    std::vector<Entry> entries_;  // by input; each made by one thread only
     std::string pagePath_;
     std::string pageFolder_;      // the links are relative to it
     // The header columns: those of CatalogRowOf, the same for every row.
@@ -84,7 +83,6 @@ private:
     std::string name_;
     bool exists_ = false;  // an old page is there, to be replaced
     files::OutputFile file_;
-    bool unnamed_ = true;
     bool started_ = false;  // Begin made file_
     int error_ = 0;
     bool headWritten_ = false;
