@@ -28,7 +28,8 @@ public:
     CatalogBuilder(std::size_t count, const std::string& pagePath);
 
     // Makes the file the page is written into, unnamed until Write puts it
-    // in place; before the batch. Without it the rows are kept for Write.
+    // in place, so that the rows go into it as they are ready; before the
+    // batch. Without it the rows are kept, and Write writes them all.
     void Begin();
 
     // Reads input `index` (any thread) and tells the report how it went,

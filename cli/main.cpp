@@ -274,7 +274,10 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
     const bool catalog = !options.catalog.empty();
     BatchReport report(list.inputs.size(), onTerminal, output, options.info || catalog);
     CatalogBuilder pages(catalog ? list.inputs.size() : 0, options.catalog);
-    if (catalog) pages.Begin();
+    // The page's folder and file are held while the traces are read only
+    // where the descriptor limit leaves room for them beside the jobs;
+    // else the page is written once all are read.
+    if (catalog && JobsWithinDescriptorLimit(jobs + 1) > jobs) pages.Begin();
     interruption::BeginConversions();
     RunInParallel(
         list.inputs.size(), jobs,
