@@ -4,6 +4,10 @@
 #include <charconv>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "path_rules.h"
 #include "trace_fields.h"
 #include "utf8.h"
@@ -16,7 +20,8 @@ namespace {
 // path, model_name and channel cells. A cell's value is the text of its
 // first node: the path's link, the count before its "short".
 constexpr std::string_view kStyle = R"css(
-body{font:13px sans-serif;margin:1em;color:#222}
+body{font:13px sans-serif;margin:1em;color:#222;display:flex;flex-direction:column;align-items:flex-start}
+body>h1,#failures{order:-1}
 table{border-collapse:collapse}
 th,td{border:1px solid #ccc;padding:2px 6px;white-space:nowrap}
 #traces th{cursor:pointer;background:#eee;position:sticky;top:0}
@@ -283,7 +288,12 @@ void AppendRow(std::string& page, std::string_view pageFolder, const CatalogRow&
     page.append("</tr>\n");
 }
 
-// Word samples as they lie in the file: high byte first.
+// A trace's samples where they lie, each read as its level: bytes, or
+// words high byte first.
+struct ByteSamples {
+    const unsigned char* bytes;
+    std::uint16_t operator[](std::size_t i) const { return bytes[i]; }
+};
 struct BigEndianWords {
     const unsigned char* bytes;
     std::uint16_t operator[](std::size_t i) const {
@@ -291,30 +301,93 @@ struct BigEndianWords {
     }
 };
 
-// MakeEnvelope of n samples read with samples[i] (a pointer, or the words
-// of a file), so that a trace's samples are taken where they lie, not
-// copied first. Plain min and max, without branches, so that the compiler
-// vectorises it: the page's time goes here.
+// The lowest and highest level of samples first to end (a column).
 template <typename Samples>
-Envelope EnvelopeOf(Samples samples, std::size_t n, std::size_t maxColumns) {
-    Envelope envelope;
-    const std::size_t columns = std::min(n, maxColumns);
-    envelope.low.reserve(columns);
-    envelope.high.reserve(columns);
-    for (std::size_t c = 0; c < columns; ++c) {
-        const std::size_t first = c * n / columns;
-        const std::size_t end = (c + 1) * n / columns;
-        std::uint16_t low = samples[first];
-        std::uint16_t high = low;
-        for (std::size_t i = first; i < end; ++i) {
-            const std::uint16_t sample = samples[i];
-            low = std::min(low, sample);
-            high = std::max(high, sample);
-        }
-        envelope.low.push_back(low);
-        envelope.high.push_back(high);
+void PlainExtremes(Samples samples, std::size_t first, std::size_t end, std::uint16_t& low, std::uint16_t& high) {
+    low = samples[first];
+    high = low;
+    for (std::size_t i = first; i < end; ++i) {
+        low = std::min(low, samples[i]);
+        high = std::max(high, samples[i]);
     }
-    return envelope;
+}
+
+#if defined(__SSE2__)
+// 16 bytes at a time where a column holds as many: the last 16 end at the
+// column's end, overlapping those before, which changes neither extreme
+// and leaves no loop sample by sample for the rest. SSE2 compares unsigned
+// bytes and signed words: a word's level is compared with its top bit
+// flipped.
+__m128i Load(const unsigned char* bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)); }
+
+// Each 16 bytes of bytes[0, size), size >= 16, as part(16 bytes).
+template <typename Part>
+void EachSixteen(const unsigned char* bytes, std::size_t size, Part part) {
+    const std::size_t last = size - 16;
+    for (std::size_t at = 0; at < last; at += 16) part(Load(bytes + at));
+    part(Load(bytes + last));
+}
+
+void ColumnExtremes(ByteSamples samples, std::size_t first, std::size_t end, std::uint16_t& low,
+                    std::uint16_t& high) {
+    if (end - first < 16) return PlainExtremes(samples, first, end, low, high);
+    __m128i lowest = _mm_set1_epi8(-1);
+    __m128i highest = _mm_setzero_si128();
+    EachSixteen(samples.bytes + first, end - first, [&](__m128i part) {
+        lowest = _mm_min_epu8(lowest, part);
+        highest = _mm_max_epu8(highest, part);
+    });
+    // Each half with the other, down to one byte.
+    lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 8));
+    highest = _mm_max_epu8(highest, _mm_srli_si128(highest, 8));
+    lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 4));
+    highest = _mm_max_epu8(highest, _mm_srli_si128(highest, 4));
+    lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 2));
+    highest = _mm_max_epu8(highest, _mm_srli_si128(highest, 2));
+    lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 1));
+    highest = _mm_max_epu8(highest, _mm_srli_si128(highest, 1));
+    low = static_cast<std::uint16_t>(_mm_cvtsi128_si32(lowest) & 0xFF);
+    high = static_cast<std::uint16_t>(_mm_cvtsi128_si32(highest) & 0xFF);
+}
+
+void ColumnExtremes(BigEndianWords samples, std::size_t first, std::size_t end, std::uint16_t& low,
+                    std::uint16_t& high) {
+    if (end - first < 8) return PlainExtremes(samples, first, end, low, high);
+    const __m128i topBit = _mm_set1_epi16(static_cast<short>(0x8000));
+    __m128i lowest = _mm_set1_epi16(0x7FFF);
+    __m128i highest = _mm_set1_epi16(static_cast<short>(0x8000));
+    EachSixteen(samples.bytes + 2 * first, 2 * (end - first), [&](__m128i part) {
+        // High byte first in the file: swapped into the word's place.
+        part = _mm_xor_si128(_mm_or_si128(_mm_slli_epi16(part, 8), _mm_srli_epi16(part, 8)), topBit);
+        lowest = _mm_min_epi16(lowest, part);
+        highest = _mm_max_epi16(highest, part);
+    });
+    lowest = _mm_min_epi16(lowest, _mm_srli_si128(lowest, 8));
+    highest = _mm_max_epi16(highest, _mm_srli_si128(highest, 8));
+    lowest = _mm_min_epi16(lowest, _mm_srli_si128(lowest, 4));
+    highest = _mm_max_epi16(highest, _mm_srli_si128(highest, 4));
+    lowest = _mm_min_epi16(lowest, _mm_srli_si128(lowest, 2));
+    highest = _mm_max_epi16(highest, _mm_srli_si128(highest, 2));
+    low = static_cast<std::uint16_t>((_mm_cvtsi128_si32(lowest) ^ 0x8000) & 0xFFFF);
+    high = static_cast<std::uint16_t>((_mm_cvtsi128_si32(highest) ^ 0x8000) & 0xFFFF);
+}
+#endif
+
+template <typename Samples>
+void ColumnExtremes(Samples samples, std::size_t first, std::size_t end, std::uint16_t& low, std::uint16_t& high) {
+    PlainExtremes(samples, first, end, low, high);
+}
+
+// MakeEnvelope of n samples read with samples[i], into envelope (its
+// storage kept from one trace to the next), so that a trace's samples are
+// taken where they lie, not copied first: the page's time goes here.
+template <typename Samples>
+void EnvelopeOf(Samples samples, std::size_t n, std::size_t maxColumns, Envelope& envelope) {
+    const std::size_t columns = std::min(n, maxColumns);
+    envelope.low.resize(columns);
+    envelope.high.resize(columns);
+    for (std::size_t c = 0; c < columns; ++c)
+        ColumnExtremes(samples, c * n / columns, (c + 1) * n / columns, envelope.low[c], envelope.high[c]);
 }
 
 }  // namespace
@@ -322,28 +395,40 @@ Envelope EnvelopeOf(Samples samples, std::size_t n, std::size_t maxColumns) {
 bool CatalogRowOf(const LoadedTrace& trace, CatalogRow& row) try {
     const TRACEINFO& info = trace.info;
     const bool words = info.bWordSamples != 0;
-    row.header.clear();
-    row.header.reserve(kTraceFieldCount);
+    // Into the strings a reused row has already, not new ones.
+    std::size_t fields = 0;
     for (const TraceField& field : TraceFields(info, {.dataOffset = trace.dataOffset, .sampleCount = trace.sampleCount})) {
         if (field.name == "sample_count") continue;
-        std::string value = field.kind == FieldKind::kReal   ? FormatShortestReal(field.real)
-                            : field.kind == FieldKind::kText ? std::string(field.text)
-                                                             : std::to_string(field.integer);
-        row.header.emplace_back(std::string(field.name), std::move(value));
+        if (fields == row.header.size()) row.header.emplace_back();
+        auto& [name, value] = row.header[fields++];
+        name.assign(field.name);
+        if (field.kind == FieldKind::kReal) {
+            value = FormatShortestReal(field.real);
+        } else if (field.kind == FieldKind::kText) {
+            value.assign(field.text);
+        } else {
+            value = std::to_string(field.integer);
+        }
     }
+    row.header.resize(fields);
     row.sampleWidth = words ? 2 : 1;
     row.sampleCount = trace.sampleCount;
     row.endsEarly = trace.endsEarly();
     const unsigned char* data = trace.image.get() + trace.dataOffset;
-    row.envelope = words ? EnvelopeOf(BigEndianWords{data}, trace.sampleCount, kEnvelopeColumns)
-                         : EnvelopeOf(data, trace.sampleCount, kEnvelopeColumns);
+    if (words) {
+        EnvelopeOf(BigEndianWords{data}, trace.sampleCount, kEnvelopeColumns, row.envelope);
+    } else {
+        EnvelopeOf(ByteSamples{data}, trace.sampleCount, kEnvelopeColumns, row.envelope);
+    }
     return true;
 } catch (const std::bad_alloc&) {
     return false;
 }
 
 Envelope MakeEnvelope(std::span<const std::uint16_t> samples, std::size_t maxColumns) {
-    return EnvelopeOf(samples.data(), samples.size(), maxColumns);
+    Envelope envelope;
+    EnvelopeOf(samples.data(), samples.size(), maxColumns, envelope);
+    return envelope;
 }
 
 std::string EncodeEnvelope(const Envelope& envelope, int sampleWidth) {
@@ -419,44 +504,66 @@ bool CatalogRowText(std::string_view pageFolder, const CatalogRow& row, std::spa
 
 std::vector<std::string> CatalogColumns(std::span<const CatalogRow> rows) { return ColumnNames(rows); }
 
-bool CatalogPageOfRows(std::span<const std::string> columns, std::span<const std::string> rowTexts,
-                       std::span<const CatalogFailure> failures, std::string& page) try {
-    page.clear();
-    std::size_t rowBytes = 0;
-    for (const std::string& text : rowTexts) rowBytes += text.size();
-    page.reserve(rowBytes + kStyle.size() + kScript.size() + 4096);
-    page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+bool CatalogPageHead(std::span<const std::string> columns, std::string& head) try {
+    head.clear();
+    head.reserve(kStyle.size() + 4096);
+    head += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             "<meta name=\"viewport\" content=\"width=device-width\">\n"
             "<link rel=\"icon\" href=\"data:,\">\n<title>Traces</title>\n"
             // The table is laid out once, when its script has drawn it,
             // not again and again as it is read; without a script at once.
             "<style id=\"drawing\">#traces{display:none}</style>\n"
             "<noscript><style>#traces{display:table !important}</style></noscript>\n<style>";
-    page += kStyle;
-    page += "</style>\n</head>\n<body>\n<h1>";
-    AppendNumber(page, rowTexts.size());
-    page += rowTexts.size() == 1 ? " trace" : " traces";
-    page += "</h1>\n";
-    if (!failures.empty()) {
-        page += "<section id=\"failures\">\n<h2>";
-        AppendNumber(page, failures.size());
-        page += " failed</h2>\n<ul>\n";
-        for (const CatalogFailure& failure : failures)
-            page += "<li><code>" + Shown(failure.path) + "</code>: " + Shown(failure.error) + "</li>\n";
-        page += "</ul>\n</section>\n";
-    }
-    page += "<p><label>Filter <input id=\"filter\" type=\"search\" placeholder=\"path, model, channel\"></label> "
+    head += kStyle;
+    head += "</style>\n</head>\n<body>\n";
+    head += "<p><label>Filter <input id=\"filter\" type=\"search\" placeholder=\"path, model, channel\"></label> "
             "<span id=\"shown\"></span></p>\n<table id=\"traces\">\n"
             "<thead><tr><th>path</th><th class=\"thumb\">trace</th>";
-    for (const std::string& name : columns) page += "<th>" + Shown(name) + "</th>";
-    page += "<th>sample_count</th></tr></thead>\n<tbody>\n";
-    for (const std::string& text : rowTexts) page += text;
-    page += "</tbody>\n</table>\n"
-            "<dialog id=\"view\"><p><strong id=\"view-title\"></strong> <button id=\"view-close\">Close</button></p>"
+    for (const std::string& name : columns) head += "<th>" + Shown(name) + "</th>";
+    head += "<th>sample_count</th></tr></thead>\n<tbody>\n";
+    return true;
+} catch (const std::bad_alloc&) {
+    head.clear();
+    return false;
+}
+
+// The count of traces and the failures come after the rows, so that the
+// rows can be written before every trace is read; the style shows them
+// first.
+bool CatalogPageTail(std::size_t rowCount, std::span<const CatalogFailure> failures, std::string& tail) try {
+    tail.clear();
+    tail += "</tbody>\n</table>\n<h1>";
+    AppendNumber(tail, rowCount);
+    tail += rowCount == 1 ? " trace" : " traces";
+    tail += "</h1>\n";
+    if (!failures.empty()) {
+        tail += "<section id=\"failures\">\n<h2>";
+        AppendNumber(tail, failures.size());
+        tail += " failed</h2>\n<ul>\n";
+        for (const CatalogFailure& failure : failures)
+            tail += "<li><code>" + Shown(failure.path) + "</code>: " + Shown(failure.error) + "</li>\n";
+        tail += "</ul>\n</section>\n";
+    }
+    tail += "<dialog id=\"view\"><p><strong id=\"view-title\"></strong> <button id=\"view-close\">Close</button></p>"
             "<div id=\"view-body\"><svg id=\"view-plot\" viewBox=\"0 0 900 420\" role=\"img\"></svg>"
             "<table id=\"view-header\"></table></div></dialog>\n<script>";
-    page += kScript;
-    page += "</script>\n</body>\n</html>\n";
+    tail += kScript;
+    tail += "</script>\n</body>\n</html>\n";
+    return true;
+} catch (const std::bad_alloc&) {
+    tail.clear();
+    return false;
+}
+
+bool CatalogPageOfRows(std::span<const std::string> columns, std::span<const std::string> rowTexts,
+                       std::span<const CatalogFailure> failures, std::string& page) try {
+    std::string tail;
+    if (!CatalogPageHead(columns, page) || !CatalogPageTail(rowTexts.size(), failures, tail)) return false;
+    std::size_t rowBytes = 0;
+    for (const std::string& text : rowTexts) rowBytes += text.size();
+    page.reserve(page.size() + rowBytes + tail.size());
+    for (const std::string& text : rowTexts) page += text;
+    page += tail;
     return true;
 } catch (const std::bad_alloc&) {
     page.clear();

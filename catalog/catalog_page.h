@@ -97,3 +97,10 @@ bool CatalogRowText(std::string_view pageFolder, const CatalogRow& row, std::spa
                     std::string& text);
 bool CatalogPageOfRows(std::span<const std::string> columns, std::span<const std::string> rowTexts,
                        std::span<const CatalogFailure> failures, std::string& page);
+// The page around its rows' elements, for a caller that writes the rows
+// as they are made: all before the first (the header columns) and all
+// after the last (the count of rows, the failures, which the page shows
+// first, and the script). CatalogPageOfRows is the head, the rows, the
+// tail. False only when memory ran out.
+bool CatalogPageHead(std::span<const std::string> columns, std::string& head);
+bool CatalogPageTail(std::size_t rowCount, std::span<const CatalogFailure> failures, std::string& tail);

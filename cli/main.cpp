@@ -274,6 +274,10 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
     const bool catalog = !options.catalog.empty();
     BatchReport report(list.inputs.size(), onTerminal, output, options.info || catalog);
     CatalogBuilder pages(catalog ? list.inputs.size() : 0, options.catalog);
+    // The page's folder and file are held while the traces are read only
+    // where the descriptor limit leaves room for them beside the jobs;
+    // else the page is written once all are read.
+    if (catalog && JobsWithinDescriptorLimit(jobs + 1) > jobs) pages.Begin();
     interruption::BeginConversions();
     RunInParallel(
         list.inputs.size(), jobs,
@@ -303,7 +307,7 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
     }
     bool pageWritten = true;
     if (catalog && !interruption::Requested()) {
-        const std::string problem = pages.Write(options.catalog, [] { return interruption::Requested(); });
+        const std::string problem = pages.Write([] { return interruption::Requested(); });
         pageWritten = problem.empty();
         std::fputs(problem.c_str(), stderr);
         if (pageWritten && options.verbose && !interruption::Requested()) {
@@ -425,7 +429,6 @@ int main(int argc, char** argv) {
     // First, so that no file opened from here on can take one of them.
     const files::StandardDescriptors standard = files::OpenClosedStandardDescriptors();
     StandardOutput output(standard.closed[1]);
-    ShareOneAllocationArena();
     IgnoreFileSizeSignal();
     Options options;
     options.jobs = DefaultJobs();
@@ -497,6 +500,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dat2asc: %s\nRun with --help for more information.\n", problem.c_str());
         return kUsageError;
     }
+    // Before any thread starts. A catalog's rows allocate more for each
+    // trace than a conversion does (the trace's image among them, anew for
+    // each), and in one arena its threads would wait for each other there.
+    if (options.catalog.empty()) ShareOneAllocationArena();
 
     try {
         return Run(options, standard.closed[0], output);

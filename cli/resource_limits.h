@@ -11,6 +11,7 @@ void IgnoreFileSizeSignal();
 // buffers from one trace to the next and allocate little else, whereas an
 // arena of its own costs each new thread the mapping of 64 MB of address
 // space, which waits behind the other threads starting at the same time.
+// Not for --catalog, whose threads allocate for every trace (main.cpp).
 void ShareOneAllocationArena();
 
 // The number of traces that may be converted at once, at most jobs and at

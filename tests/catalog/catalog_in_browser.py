@@ -262,6 +262,13 @@ def run_browser(root, page, traces, levels, bad, outside, artefacts):
             "return Array.from(document.querySelectorAll('#failures li'), li => li.textContent)")
         if len(failures) != 1 or not failures[0].startswith(f"{bad}: dat2asc: {bad}: File Header Error: "):
             fail(f"the failures listed: {failures}")
+        # The count, then the failures, shown above the filter and the table,
+        # wherever they lie in the file.
+        tops = driver.execute_script(
+            "return ['h1', '#failures', '#filter', '#traces'].map(s => document.querySelector(s)"
+            ".getBoundingClientRect().top)")
+        if tops != sorted(tops):
+            fail(f"the count, failures, filter and table are shown at heights {tops}, not in that order")
         thumbnails = driver.execute_script("return document.querySelectorAll('svg.thumb polygon').length")
         if thumbnails != len(traces):
             fail(f"{thumbnails} thumbnails drawn, not {len(traces)}")

@@ -235,13 +235,47 @@ protected:
     fixture::TempDir dir_;
 };
 
+// A row's envelope, taken from the samples where they lie in the file (a
+// word high byte first), holds the extremes of their levels, the levels
+// either side of a word's top bit among them. A row used again for a
+// shorter trace holds only that trace's header and columns.
+TEST_F(CatalogPageTest, RowEnvelopesOfByteAndWordSamples) {
+    struct Case {
+        bool words;
+        std::size_t count;
+    };
+    std::mt19937 random(3);
+    CatalogRow reused;
+    // Columns of 29 and 30, 8 and 9 words; of 58, 16 and 17, fewer than 16, one byte.
+    for (const Case c : {Case{true, 29500}, Case{true, 8500}, Case{false, 58000}, Case{false, 16900},
+                         Case{false, 15000}, Case{false, 600}}) {
+        const unsigned top = c.words ? 0xFFFF : 0xFF;
+        std::vector<std::uint16_t> levels(c.count);
+        for (auto& level : levels) level = static_cast<std::uint16_t>(random() & top);
+        for (const unsigned edge : {0x0000u, 0x00FFu, 0x7FFFu, 0x8000u, 0xFFFFu})
+            levels[random() % c.count] = static_cast<std::uint16_t>(edge & top);
+        fixture::Bytes samples;
+        for (const std::uint16_t level : levels) {
+            if (c.words) samples.push_back(static_cast<unsigned char>(level >> 8));
+            samples.push_back(static_cast<unsigned char>(level & 0xFF));
+        }
+        const std::string header = fixture::TraceHeader("VKT320", static_cast<std::int32_t>(c.count), c.words);
+        const CatalogRow row = Row("TR1A.DAT", fixture::Trace(header, samples));
+        ExpectEnvelopeOf(levels, row.envelope, std::min<std::size_t>(c.count, 1000));
+        ASSERT_TRUE(CatalogRowOf(LoadTrace({.path = (dir_ / "TR1A.DAT").string()}), reused));
+        EXPECT_EQ(reused.header, row.header);
+        EXPECT_EQ(reused.envelope.low, row.envelope.low);
+        EXPECT_EQ(reused.envelope.high, row.envelope.high);
+    }
+}
+
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
     return count;
 }
 
-TEST_F(CatalogPageTest, RowsFailuresFirstEscapedAndSelfContained) {
+TEST_F(CatalogPageTest, RowsFailuresEscapedAndSelfContained) {
     fixture::HeaderFields fields;
     fields.model = "VKT340";
     fields.samples = 6;  // the file holds 4: short
@@ -255,10 +289,8 @@ TEST_F(CatalogPageTest, RowsFailuresFirstEscapedAndSelfContained) {
     EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"en\">"));
     EXPECT_EQ(ValidUtf8(page), page);
     EXPECT_EQ(Count(page, "<tr data-envelope="), 3u);
-    // The failures come before the traces.
-    const auto failures = page.find("<section id=\"failures\">");
-    ASSERT_NE(failures, std::string::npos);
-    EXPECT_LT(failures, page.find("<table id=\"traces\">"));
+    // The failures, which the page shows first (the browser's test sees where).
+    ASSERT_NE(page.find("<section id=\"failures\">"), std::string::npos);
     EXPECT_NE(page.find("<code>bad/&lt;i&gt;.DAT</code>: File Header Error: &quot;x&quot; &amp; more"),
               std::string::npos);
     // Names escaped, with U+FFFD for the byte that is not UTF-8; the link

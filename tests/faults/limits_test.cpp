@@ -127,4 +127,28 @@ TEST(Limits, ARunWithinLimitsConvertsWhatASerialRunDoes) {
     }
 }
 
+// The catalog page under a descriptor limit that leaves room for one trace
+// at a time and not for the page's file beside it: every trace is read,
+// and the page lists them all.
+TEST(Limits, ACatalogWithinADescriptorLimitListsEveryTrace) {
+    fixture::TempDir dir;
+    fs::create_directories(dir / "in");
+    for (const Trace& trace : Many(40, 300))
+        fixture::WriteFile(dir / "in" / (trace.name + ".DAT"), faults::CountingTrace(trace.samples));
+    fs::permissions(dir.path(), fs::perms::all);
+    fixture::Dat2ascRun run;
+    run.workDir = dir.path();
+    run.arguments = {"-j", "8", "--catalog", "page.html", "in"};
+    run.inChild = [] {
+        const rlimit limit{6, 6};
+        if (!fixture::DropRoot() || setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);
+    };
+    const fixture::Finished finished = fixture::RunDat2asc(run);
+    ASSERT_FALSE(finished.hung);
+    EXPECT_EQ(fixture::HowEnded(finished.waitStatus), "exit 0");
+    EXPECT_EQ(finished.err, "");
+    const std::string page = fixture::ReadFile(dir / "page.html");
+    EXPECT_NE(page.find("<h1>40 traces</h1>"), std::string::npos);
+}
+
 }  // namespace

@@ -7,15 +7,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <vector>
 
 #include "expected_messages.h"
@@ -214,44 +209,13 @@ TEST(LongNames, LongestFileNameConverts) {
 // by the descriptor alone (AT_EMPTY_PATH) only from a privileged caller, and
 // without /proc nothing links it. A seccomp filter makes linkat fail here
 // as there; the output must still be whole, and nothing else left behind.
-enum class Refused { ByDescriptor, EveryWay };
-
 struct RefusedLinkCase {
     const char* name;
-    Refused refused;
+    faults::Refused refused;
     bool oldOutput;
 };
 
 void PrintTo(const RefusedLinkCase& c, std::ostream* os) { *os << c.name; }
-
-// Makes linkat fail with ENOENT in this process when given AT_EMPTY_PATH,
-// or given either flag that links an unnamed file. False when not possible.
-bool RefuseLinks(Refused refused) {
-#if defined(__x86_64__)
-    constexpr std::uint32_t kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr std::uint32_t kArch = AUDIT_ARCH_AARCH64;
-#else
-    constexpr std::uint32_t kArch = 0;  // no filter written for this one
-#endif
-    if (kArch == 0) return false;
-    const std::uint32_t flags = refused == Refused::ByDescriptor ? AT_EMPTY_PATH : AT_EMPTY_PATH | AT_SYMLINK_FOLLOW;
-    std::vector<sock_filter> program = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        // The flags, the fifth argument (its low half: both architectures are little-endian).
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args) + 4 * sizeof(std::uint64_t)),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, flags, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
-    };
-    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
-}
 
 class RefusedLink : public testing::TestWithParam<RefusedLinkCase> {};
 
@@ -264,7 +228,7 @@ TEST_P(RefusedLink, OutputIsWholeAndNothingIsLeft) {
     if (c.oldOutput) fixture::WriteFile(dir / "TR2A.ASC", fixture::ToBytes(kOld));
 
     const std::string result = InChild([&] {
-        if (!RefuseLinks(c.refused)) return std::string(faults::kSkip) + "no seccomp filter here";
+        if (!faults::RefuseLinks(c.refused)) return std::string(faults::kSkip) + "no seccomp filter here";
         return faults::ConvertAndDescribe(input.string());
     });
     if (result.starts_with(faults::kSkip)) GTEST_SKIP() << result;
@@ -274,10 +238,10 @@ TEST_P(RefusedLink, OutputIsWholeAndNothingIsLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RefusedLink,
-                         testing::Values(RefusedLinkCase{"ByDescriptor", Refused::ByDescriptor, false},
-                                         RefusedLinkCase{"ByDescriptorOverOld", Refused::ByDescriptor, true},
-                                         RefusedLinkCase{"EveryWay", Refused::EveryWay, false},
-                                         RefusedLinkCase{"EveryWayOverOld", Refused::EveryWay, true}),
+                         testing::Values(RefusedLinkCase{"ByDescriptor", faults::Refused::ByDescriptor, false},
+                                         RefusedLinkCase{"ByDescriptorOverOld", faults::Refused::ByDescriptor, true},
+                                         RefusedLinkCase{"EveryWay", faults::Refused::EveryWay, false},
+                                         RefusedLinkCase{"EveryWayOverOld", faults::Refused::EveryWay, true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

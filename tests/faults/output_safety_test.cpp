@@ -217,4 +217,25 @@ TEST(KilledRun, LeavesOnlyCompleteOutputs) {
     }
 }
 
+// The catalog page goes into an unnamed file as its rows are made; where
+// that file cannot be linked, the page is written again, whole, into a
+// named temporary that replaces the old page, and nothing else is left.
+TEST(RefusedLinkPage, IsWholeAndNothingElseIsLeft) {
+    fixture::TempDir dir;
+    const fixture::Bytes trace = faults::CountingTrace(5000);
+    for (int i = 0; i < 200; ++i) PutTrace(dir / "in" / ("TR1A" + std::to_string(i) + ".DAT"), trace);
+    ASSERT_EQ(fixture::RunDat2asc(dir.path(), {"-q", "--catalog", "expected.html", "in"}).status, 0);
+    fixture::WriteFile(dir / "page.html", fixture::ToBytes("old page"));
+    const std::string result = faults::InChild([&] {
+        if (!faults::RefuseLinks(faults::Refused::EveryWay))
+            return std::string(faults::kSkip) + "no seccomp filter here";
+        const fixture::Finished run = fixture::RunDat2asc(dir.path(), {"-q", "--catalog", "page.html", "in"});
+        return std::to_string(run.status) + run.err;
+    });
+    if (result.starts_with(faults::kSkip)) GTEST_SKIP() << result;
+    EXPECT_EQ(result, "0");
+    EXPECT_EQ(fixture::ReadFile(dir / "page.html"), fixture::ReadFile(dir / "expected.html"));
+    EXPECT_EQ(faults::Listing(dir.path()), (std::vector<std::string>{"expected.html", "in", "page.html"}));
+}
+
 }  // namespace
