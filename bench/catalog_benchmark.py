@@ -72,26 +72,38 @@ def main():
     make_traces(batches["byte"], args.files, seed=1, header=largest_header(make_trace))
     make_traces(batches["word"], args.files, seed=2, header=word_header(make_trace))
 
+    # Each batch's page in a new folder, as the conversion's outputs are.
+    pages = {samples: work / f"{samples}-page" for samples in batches}
+
     def nothing():
         pass
 
     def fresh():
         new_folder(out)
 
+    def fresh_page(samples):
+        return lambda: new_folder(pages[samples])
+
     rows = []
     for samples, folder in batches.items():
         for jobs in ([], ["-j", "1"]):
-            page = ["--catalog", str(work / f"{samples}.html")]
+            page = ["--catalog", str(pages[samples] / "catalog.html")]
             rows.append(Row(f"{samples} samples, {'-j 1' if jobs else 'default -j'}: page vs .ASC into a new folder",
-                            0.5, nothing, [dat2asc, "-q", *jobs, *page, folder.name],
+                            0.5, fresh_page(samples), [dat2asc, "-q", *jobs, *page, folder.name],
                             fresh, [dat2asc, "-q", *jobs, "-o", "out", folder.name]))
+    # A page made again over the one before: replacing it costs what
+    # replacing any file does here (its blocks freed).
+    for samples, folder in batches.items():
+        rows.append(Row(f"{samples} samples, default -j: page over the previous page vs .ASC into a new folder",
+                        None, nothing, [dat2asc, "-q", "--catalog", str(work / f"{samples}.html"), folder.name],
+                        fresh, [dat2asc, "-q", "-o", "out", folder.name]))
     load_before = os.getloadavg()[0]
     for repeat in range(args.repeats):
         for row in rows:
             row.measure_pair(work, dat2asc_first=repeat % 2 == 0)
     load_after = os.getloadavg()[0]
-    sizes = {samples: (work / f"{samples}.html").stat().st_size for samples in batches}
-    loads = {} if args.no_browser else {samples: load_times(work / f"{samples}.html", args.repeats)
+    sizes = {samples: (pages[samples] / "catalog.html").stat().st_size for samples in batches}
+    loads = {} if args.no_browser else {samples: load_times(pages[samples] / "catalog.html", args.repeats)
                                         for samples in batches}
     shutil.rmtree(work, ignore_errors=True)
 
@@ -105,7 +117,7 @@ def main():
     for row in rows:
         print(f"| {row.name} | {statistics.median(row.times):.3f} s | {statistics.median(row.base_times):.3f} s "
               f"| {statistics.median(row.ratios):.3f}× ({min(row.ratios):.3f} to {max(row.ratios):.3f}) "
-              f"| ≤ {row.target}× |")
+              f"| {f'≤ {row.target}×' if row.target else '—'} |")
     print()
     print("| page | size | target | Chromium load event (median, range) | target |")
     print("|---|---|---|---|---|")
