@@ -92,8 +92,7 @@ bool AddTrace(hid_t file, std::string_view path, const TraceFieldList& fields, c
     // The attributes keep the order of the names for readers that follow it
     // (h5py); HDF5 lists them by name otherwise.
     const Property creation(H5Pcreate(H5P_GROUP_CREATE));
-    if (!creation.ok() || H5Pset_attr_creation_order(creation.get(), H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED) < 0 ||
-        H5Pset_attr_phase_change(creation.get(), 32, 32) < 0)
+    if (!creation.ok() || H5Pset_attr_creation_order(creation.get(), H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED) < 0)
         return false;
     const Group group(H5Gcreate2(file, std::string(path).c_str(), links.get(), creation.get(), H5P_DEFAULT));
     if (!group.ok() || !WriteSamples(group.get(), samples)) return false;
