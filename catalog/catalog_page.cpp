@@ -555,29 +555,18 @@ bool CatalogPageTail(std::size_t rowCount, std::span<const CatalogFailure> failu
     return false;
 }
 
-bool CatalogPageOfRows(std::span<const std::string> columns, std::span<const std::string> rowTexts,
-                       std::span<const CatalogFailure> failures, std::string& page) try {
-    std::string tail;
-    if (!CatalogPageHead(columns, page) || !CatalogPageTail(rowTexts.size(), failures, tail)) return false;
-    std::size_t rowBytes = 0;
-    for (const std::string& text : rowTexts) rowBytes += text.size();
-    page.reserve(page.size() + rowBytes + tail.size());
-    for (const std::string& text : rowTexts) page += text;
-    page += tail;
-    return true;
-} catch (const std::bad_alloc&) {
-    page.clear();
-    return false;
-}
-
 bool CatalogPage(std::string_view pageFolder, std::span<const CatalogRow> rows,
                  std::span<const CatalogFailure> failures, std::string& page) try {
     const std::vector<std::string> columns = ColumnNames(rows);
-    std::vector<std::string> texts(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!CatalogRowText(pageFolder, rows[i], columns, texts[i])) return false;
+    std::string text;
+    std::string tail;
+    if (!CatalogPageHead(columns, page) || !CatalogPageTail(rows.size(), failures, tail)) return false;
+    for (const CatalogRow& row : rows) {
+        if (!CatalogRowText(pageFolder, row, columns, text)) return false;
+        page += text;
     }
-    return CatalogPageOfRows(columns, texts, failures, page);
+    page += tail;
+    return true;
 } catch (const std::bad_alloc&) {
     page.clear();
     return false;

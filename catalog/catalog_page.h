@@ -83,24 +83,21 @@ std::string PercentEncode(std::string_view path);
 std::string LinkHref(std::string_view pageFolder, std::string_view file);
 
 // The whole page, links made relative to pageFolder. False only when memory
-// ran out. It is CatalogPageOfRows of the CatalogRowText of each row, under
-// the CatalogColumns of the rows.
+// ran out. It is the CatalogPageHead, the CatalogRowText of each row under
+// the CatalogColumns of the rows, and the CatalogPageTail.
 bool CatalogPage(std::string_view pageFolder, std::span<const CatalogRow> rows,
                  std::span<const CatalogFailure> failures, std::string& page);
 
 // The page in parts, for a caller that makes the rows on several threads:
 // the header columns of rows (the names in the order they first come), the
-// <tr> element of one row under those columns, and the page of the rows'
-// elements in their order. False only when memory ran out.
+// <tr> element of one row under those columns. False only when memory ran
+// out.
 std::vector<std::string> CatalogColumns(std::span<const CatalogRow> rows);
 bool CatalogRowText(std::string_view pageFolder, const CatalogRow& row, std::span<const std::string> columns,
                     std::string& text);
-bool CatalogPageOfRows(std::span<const std::string> columns, std::span<const std::string> rowTexts,
-                       std::span<const CatalogFailure> failures, std::string& page);
 // The page around its rows' elements, for a caller that writes the rows
 // as they are made: all before the first (the header columns) and all
 // after the last (the count of rows, the failures, which the page shows
-// first, and the script). CatalogPageOfRows is the head, the rows, the
-// tail. False only when memory ran out.
+// first, and the script). False only when memory ran out.
 bool CatalogPageHead(std::span<const std::string> columns, std::string& head);
 bool CatalogPageTail(std::size_t rowCount, std::span<const CatalogFailure> failures, std::string& tail);
