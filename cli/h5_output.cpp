@@ -14,6 +14,7 @@
 #include "trace_paths.h"
 #if CORVANE_HAVE_HDF5
 #include "h5_archive.h"
+#include "library_writers.h"
 #include "trace_fields.h"
 #endif
 
@@ -62,6 +63,7 @@ struct H5Output::State {
     files::Folder folder;
     std::string name;
     files::OutputFile file;
+    const LibraryWriters* writers = nullptr;  // found by Open
     H5Archive archive;
     bool failed = false;  // a write failed: the file is not kept (writing thread)
 
@@ -95,7 +97,7 @@ struct H5Output::State {
         const LoadedTrace& t = item.trace;
         const SampleSpan samples = TraceSamples(t.image.get(), t.length, t.dataOffset, t.info);
         // Once a write failed the file is discarded: no more are tried.
-        failed = failed || !AddH5Trace(&archive, item.group, TraceFields(t.info, {t.dataOffset, samples.count}),
+        failed = failed || !writers->addH5Trace(&archive, item.group, TraceFields(t.info, {t.dataOffset, samples.count}),
                                        samples);
         item.trace.image.reset();
         try {
@@ -112,12 +114,15 @@ H5Output::~H5Output() { Close(false); }
 
 int H5Output::Open(const std::string& path, unsigned queued) {
     State& s = *state_;
+    std::string_view why;
+    s.writers = FindLibraryWriters(&why);
+    if (s.writers == nullptr) return ENOTSUP;  // dat2asc found them before the run
     s.folder = files::OpenFolderOf(path);
     if (!s.folder.IsOpen()) return s.folder.error();
     s.name = FileNameOf(path);
     // A new file: its mode from the umask alone, the time of the run.
     if (const int error = s.file.Create(s.folder, s.name, 0666); error != 0) return error;
-    if (!CreateH5Archive(s.file.DescriptorPath().c_str(), &s.archive)) return EIO;
+    if (!s.writers->createH5Archive(s.file.DescriptorPath().c_str(), &s.archive)) return EIO;
     s.queued = queued == 0 ? 1 : queued;
     s.writer = std::thread([&s] { s.Write(); });
     return 0;
@@ -146,7 +151,7 @@ int H5Output::Close(bool keep) {
         s.filled.notify_one();
         s.writer.join();
     }
-    const bool closed = CloseH5Archive(&s.archive);
+    const bool closed = s.writers == nullptr || s.writers->closeH5Archive(&s.archive);
     if (!keep || !closed || s.failed) {
         s.file.Discard();
         return keep ? EIO : 0;

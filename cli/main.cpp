@@ -22,6 +22,7 @@
 #include "h5_output.h"
 #include "info_mode.h"
 #include "interruption.h"
+#include "library_writers.h"
 #include "output_formats.h"
 #include "platform.h"
 #include "resource_limits.h"
@@ -349,6 +350,22 @@ std::string CheckFormatOptions(Options& options) {
     return {};
 }
 
+// --format mat and h5: their writers' module is loaded before anything is
+// read, so that a run that cannot write them stops at once, with the reason.
+bool WritersLoaded(OutputFormat format) {
+#if CORVANE_HAVE_MATIO || CORVANE_HAVE_HDF5
+    if (format != OutputFormat::Mat && format != OutputFormat::H5) return true;
+    std::string_view why;
+    if (FindLibraryWriters(&why) != nullptr) return true;
+    std::fprintf(stderr, "dat2asc: the MAT-file and HDF5 writers cannot be loaded: %.*s\n",
+                 static_cast<int>(why.size()), why.data());
+    return false;
+#else
+    static_cast<void>(format);
+    return true;  // the format was refused with the options
+#endif
+}
+
 // What the parser cannot check: that there is something to convert, and
 // that the standard input is read as one list at most.
 std::string CheckInputOptions(Options& options) {
@@ -500,6 +517,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dat2asc: %s\nRun with --help for more information.\n", problem.c_str());
         return kUsageError;
     }
+    if (!WritersLoaded(options.format)) return kSomeFailed;
     // Before any thread starts. A catalog's rows allocate more for each
     // trace than a conversion does (the trace's image among them, anew for
     // each), and in one arena its threads would wait for each other there.

@@ -7,7 +7,7 @@
 #include "trace_csv.h"
 #include "trace_fields.h"
 #if CORVANE_HAVE_MATIO
-#include "mat_file.h"
+#include "library_writers.h"
 #endif
 
 namespace {
@@ -27,11 +27,15 @@ ConversionFailure WriteCsv(const LoadedTrace& trace, files::OutputFile& file) {
 #if CORVANE_HAVE_MATIO
 // The file is made in memory and checked there (mat_file.h), so that the
 // output gets one write, whose failure has its reason; a failure before it
-// has none (libmatio tells none): EIO stands for it.
+// has none (libmatio tells none): EIO stands for it. The writers are
+// found before the run (dat2asc stops when they cannot be loaded).
 ConversionFailure WriteMat(const LoadedTrace& trace, files::OutputFile& file) {
     thread_local std::string bytes;
+    std::string_view why;
+    const LibraryWriters* writers = FindLibraryWriters(&why);
     const SampleSpan samples = SamplesOf(trace);
-    if (!MatFileBytes(TraceFields(trace.info, {trace.dataOffset, samples.count}), samples, &bytes))
+    if (writers == nullptr ||
+        !writers->matFileBytes(TraceFields(trace.info, {trace.dataOffset, samples.count}), samples, &bytes))
         return {Failure::NotWritten, EIO};
     if (const int error = file.Write(bytes.data(), bytes.size()); error != 0) return {Failure::NotWritten, error};
     return {};

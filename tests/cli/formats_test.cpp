@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cerrno>
 #include <cstdio>
@@ -388,5 +389,78 @@ TEST(Dat2ascFormats, UsageErrors) {
         EXPECT_EQ(fixture::Differences(before, fixture::Tree(work.path())), "");
     }
 }
+
+#ifdef DAT2ASC_WRITERS_PATH
+// libmatio and HDF5 bring some forty shared libraries: only the runs that
+// write their formats may load them (the dynamic loader names each file it
+// opens when LD_DEBUG=files).
+TEST(Dat2ascFormats, OnlyMatAndH5RunsLoadTheirLibraries) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool loads;
+    };
+    const Case cases[] = {
+        {{"--version"}, false},
+        {{"-o", "asc", "in"}, false},
+        {{"--format", "csv", "-o", "csv", "in"}, false},
+        {{"--info", "in/TR1A.DAT"}, false},
+        {{"--catalog", "page.html", "in"}, false},
+        {{"--format", "mat", "-o", "mat", "in"}, true},
+        {{"--format", "h5", "-o", "all.h5", "in"}, true},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments) shown += argument + " ";
+        SCOPED_TRACE(shown);
+        const TempDir work;
+        Put(work / "in" / "TR1A.DAT", Trace(1));
+        fixture::Dat2ascRun run{.workDir = work.path(), .arguments = c.arguments};
+        run.inChild = [] { setenv("LD_DEBUG", "files", 1); };
+        const fixture::Finished finished = fixture::RunDat2asc(run);
+        EXPECT_EQ(finished.status, 0) << finished.err;
+        EXPECT_NE(finished.err.find("file=libc.so"), std::string::npos) << "LD_DEBUG had no effect";
+        for (const char* library : {"file=libmatio.so", "file=libhdf5", "file=libcurl.so"})
+            EXPECT_EQ(finished.err.find(library) != std::string::npos, c.loads) << library;
+    }
+}
+
+// dat2asc copied without the module of its writers: mat and h5 runs stop
+// before reading anything, with the reason; the other formats are untouched.
+TEST(Dat2ascFormats, WithoutItsWritersModuleMatAndH5StopAtOnceAndTheRestConvert) {
+    const TempDir work;
+    Put(work / "in" / "TR1A.DAT", Trace(1));
+    const fs::path alone = work / "bin" / "dat2asc";
+    fs::create_directories(alone.parent_path());
+    fs::copy_file(DAT2ASC_PATH, alone);
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        bool refused;
+    };
+    const Case cases[] = {
+        {{"--format", "mat", "-o", "mat", "in"}, 1, true},
+        {{"--format", "h5", "-o", "all.h5", "in"}, 1, true},
+        {{"-o", "asc", "in"}, 0, false},
+        {{"--format", "csv", "-o", "csv", "in"}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        const fixture::TreeState before = fixture::Tree(work.path());
+        const fixture::Finished finished =
+            fixture::RunDat2asc({.workDir = work.path(), .arguments = c.arguments, .program = alone.string()});
+        EXPECT_EQ(finished.status, c.status) << finished.err;
+        if (!c.refused) {
+            EXPECT_EQ(finished.err, "");
+            continue;
+        }
+        EXPECT_TRUE(finished.err.starts_with("dat2asc: the MAT-file and HDF5 writers cannot be loaded: " +
+                                             (work / "bin").string() + "/../lib/"))
+            << finished.err;
+        EXPECT_NE(finished.err.find("dat2asc-writers.so: cannot open shared object file"), std::string::npos);
+        EXPECT_EQ(std::count(finished.err.begin(), finished.err.end(), '\n'), 1) << finished.err;
+        EXPECT_EQ(fixture::Differences(before, fixture::Tree(work.path())), "");
+    }
+}
+#endif
 
 }  // namespace

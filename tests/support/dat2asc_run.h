@@ -31,7 +31,11 @@ namespace fixture {
 
 // dat2asc as every user can start it; made before the first fork.
 inline const std::string& Dat2ascForEveryone() {
+#ifdef DAT2ASC_WRITERS_PATH
+    static const ProgramForEveryone copy(DAT2ASC_PATH, {DAT2ASC_WRITERS_PATH});
+#else
     static const ProgramForEveryone copy(DAT2ASC_PATH);
+#endif
     static const std::string given(DAT2ASC_PATH);
     return copy.path().empty() ? given : copy.path();
 }
@@ -56,6 +60,7 @@ struct Dat2ascRun {
     // as `>&-` does, "02" as `<&- 2>&-`).
     std::string closed = {};
     bool asNobody = false;  // as the user nobody (who may need the tree handed over)
+    std::string program = {};  // started instead of the build's dat2asc (a copy elsewhere)
     // In the child before the program starts: limits, another user.
     std::function<void()> inChild = {};
     bool onTerminal = false;  // standard error (and input) a pseudo-terminal
@@ -106,7 +111,7 @@ inline std::string HowEnded(int waitStatus) {
     if (run.asNobody && !DropRoot()) _exit(121);
     if (run.inChild) run.inChild();
     // Started from a copy every user can run: the child may have dropped root.
-    std::vector<std::string> texts{Dat2ascForEveryone()};
+    std::vector<std::string> texts{run.program.empty() ? Dat2ascForEveryone() : run.program};
     texts.insert(texts.end(), run.arguments.begin(), run.arguments.end());
     std::vector<char*> argv;
     for (std::string& text : texts) argv.push_back(text.data());
