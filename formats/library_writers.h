@@ -3,8 +3,9 @@
 // libraries with them (curl, GnuTLS and Kerberos through HDF5), which every
 // start of a program that links them maps, relocates and initialises: about
 // 9 ms and 7 MiB. dat2asc therefore loads them as a module of its own, and
-// only for a run that writes these formats; other programs (the Python
-// module, the tests) link the table in (library_writers.cpp).
+// only for a run that writes these formats (cli/writers_module.cpp); a
+// program that links the writers it uses defines FindLibraryWriters to give
+// them (the Python module: the MAT-file writer alone).
 #pragma once
 
 #include <cstddef>
@@ -29,9 +30,6 @@ struct LibraryWriters {
 // from the same sources (the same version and table size), else null.
 using LibraryWritersEntry = const LibraryWriters* (*)(const char* version, std::size_t tableSize);
 inline constexpr const char* kLibraryWritersEntry = "corvane_library_writers";
-
-// The table of the writers linked into this program or module.
-const LibraryWriters* LinkedLibraryWriters();
 
 // The writers, or null with the reason in *why (a text that stays valid):
 // the first call loads them where they are a module, later calls give the

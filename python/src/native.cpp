@@ -17,6 +17,10 @@
 #include "ascii_reader.h"
 #include "ascii_writer.h"
 #include "conversion_job.h"
+#include "library_writers.h"
+#if CORVANE_HAVE_MATIO
+#include "mat_file.h"
+#endif
 #include "messages.h"
 #include "output_formats.h"
 #include "path_rules.h"
@@ -24,6 +28,18 @@
 #include "trace_header.h"
 
 namespace py = pybind11;
+
+// convert() writes MAT-files but no HDF5 archive: the module links the
+// MAT-file writer alone, and so no HDF5 of its own.
+const LibraryWriters* FindLibraryWriters(std::string_view* why) {
+#if CORVANE_HAVE_MATIO
+    static constexpr LibraryWriters kWriters = {.matFileBytes = MatFileBytes};
+#else
+    static constexpr LibraryWriters kWriters = {};
+#endif
+    *why = {};
+    return &kWriters;
+}
 
 namespace {
 
