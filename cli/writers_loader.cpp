@@ -50,8 +50,10 @@ Loaded Load() {
     }
     const std::string path = folder + CORVANE_WRITERS_MODULE;
     // Never unloaded: its threads' memfds and HDF5's registered driver live
-    // as long as the process.
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // as long as the process. Bound lazily, as a linked library would be
+    // (those built to be bound at once, curl and GnuTLS among them, still
+    // are); the module itself was linked with every symbol resolved.
+    void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (module == nullptr) {
         const char* error = dlerror();
         loaded.why = error != nullptr ? error : path;
