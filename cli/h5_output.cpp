@@ -97,8 +97,8 @@ struct H5Output::State {
         const LoadedTrace& t = item.trace;
         const SampleSpan samples = TraceSamples(t.image.get(), t.length, t.dataOffset, t.info);
         // Once a write failed the file is discarded: no more are tried.
-        failed = failed || !writers->addH5Trace(&archive, item.group, TraceFields(t.info, {t.dataOffset, samples.count}),
-                                       samples);
+        failed = failed || !writers->addH5Trace(&archive, item.group,
+                                                TraceFields(t.info, {t.dataOffset, samples.count}), samples);
         item.trace.image.reset();
         try {
             item.done(!failed);

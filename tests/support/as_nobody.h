@@ -38,7 +38,8 @@ public:
         const std::filesystem::path copy = bin / program.filename();
         if (!CopyForEveryone(program, copy)) return;
         for (const std::filesystem::path& companion : companions) {
-            const std::filesystem::path at = (bin / companion.lexically_relative(program.parent_path())).lexically_normal();
+            const std::filesystem::path at =
+                (bin / companion.lexically_relative(program.parent_path())).lexically_normal();
             if (at.lexically_relative(folder_).native().starts_with("..") || !CopyForEveryone(companion, at)) return;
         }
         path_ = copy.string();
@@ -58,7 +59,8 @@ private:
         std::error_code error;
         std::filesystem::create_directories(to.parent_path(), error);
         if (error) return false;
-        for (std::filesystem::path up = to.parent_path(); up != folder_ && up.has_relative_path(); up = up.parent_path())
+        for (std::filesystem::path up = to.parent_path(); up != folder_ && up.has_relative_path();
+             up = up.parent_path())
             chmod(up.c_str(), 0755);
         std::filesystem::copy_file(from, to, error);
         return !error && chmod(to.c_str(), 0755) == 0;
