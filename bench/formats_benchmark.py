@@ -81,6 +81,12 @@ def main():
         new_folder(out)
         peaks[count] = peak_memory(run("out/run.h5", "--format", "h5"), work)
         h5_bytes = os.path.getsize(out / "run.h5")
+    # No target: the mat row once more on the large batch, where the start
+    # of libmatio's and HDF5's libraries (the MAT run's alone) counts less.
+    large_mat = Row(f"--format mat vs the .ASC run, {args.large:,} traces", None, fresh(out),
+                    run("out", "--format", "mat"), fresh(base), run("base"))
+    for repeat in range(args.repeats):
+        large_mat.measure_pair(work, dat2asc_first=repeat % 2 == 0)
     if not args.keep:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -90,11 +96,11 @@ def main():
     print()
     print(f"| {args.files:,} traces of {TRACE_LENGTH} bytes | dat2asc | baseline | ratio (range) | target | met |")
     print("|---|---|---|---|---|---|")
-    for row in rows:
+    for row in [*rows, large_mat]:
         ratio = statistics.median(row.ratios)
+        verdict = "— | —" if row.target is None else f"≤ {row.target}× | {'yes' if ratio <= row.target else 'no'}"
         print(f"| {row.name} | {statistics.median(row.times):.3f} s | {statistics.median(row.base_times):.3f} s "
-              f"| {ratio:.3f}× ({min(row.ratios):.3f} to {max(row.ratios):.3f}) | ≤ {row.target}× "
-              f"| {'yes' if ratio <= row.target else 'no'} |")
+              f"| {ratio:.3f}× ({min(row.ratios):.3f} to {max(row.ratios):.3f}) | {verdict} |")
     print()
     ratio = peaks[args.large] / peaks[args.files]
     print("peak resident memory of dat2asc --format h5, default -j")
