@@ -18,9 +18,38 @@
 #include "trace_fields.h"
 #endif
 
+namespace {
+
+// The trace groups assigned so far and the groups above them, each with
+// the input that took it first.
+struct TakenGroups {
+    std::unordered_map<std::string, std::size_t> traces;
+    std::unordered_map<std::string, std::size_t> above;
+
+    // Why group cannot be input i's (the names as notes show them); empty
+    // when it can, and it is then taken.
+    std::string Take(const std::string& group, std::size_t i, const TraceInputList& list) {
+        const auto given = [&](std::size_t other) { return ShellEscaped(list.inputs[other].given); };
+        if (const auto at = traces.find(group); at != traces.end())
+            return "same group as " + given(at->second) + ": " + ShellEscaped(group);
+        if (const auto at = above.find(group); at != above.end())
+            return "group holding that of " + given(at->second) + ": " + ShellEscaped(group);
+        for (std::size_t slash = group.find('/'); slash != std::string::npos; slash = group.find('/', slash + 1)) {
+            if (const auto at = traces.find(group.substr(0, slash)); at != traces.end())
+                return "group within that of " + given(at->second) + ": " + ShellEscaped(group);
+        }
+        traces.emplace(group, i);
+        for (std::size_t slash = group.find('/'); slash != std::string::npos; slash = group.find('/', slash + 1))
+            above.try_emplace(group.substr(0, slash), i);
+        return {};
+    }
+};
+
+}  // namespace
+
 std::vector<std::string> AssignH5Groups(TraceInputList* list) {
     std::vector<std::string> groups(list->inputs.size());
-    std::unordered_map<std::string, std::size_t> first;
+    TakenGroups taken;
     for (std::size_t i = 0; i < list->inputs.size(); ++i) {
         TraceInput& input = list->inputs[i];
         if (input.kind != TraceInput::Kind::Trace) continue;
@@ -35,8 +64,8 @@ std::vector<std::string> AssignH5Groups(TraceInputList* list) {
         std::string note;
         if (refused) {
             note = "--format h5 takes no \"..\" in a path";
-        } else if (const auto [at, isNew] = first.try_emplace(group, i); !isNew) {
-            note = "same group as " + ShellEscaped(list->inputs[at->second].given) + ": " + ShellEscaped(group);
+        } else if (!group.empty()) {
+            note = taken.Take(group, i, *list);
         }
         if (note.empty() && !group.empty()) {
             groups[i] = std::move(group);
@@ -57,7 +86,7 @@ struct H5Output::State {
     struct Item {
         std::string group;
         LoadedTrace trace;
-        std::function<void(bool)> done;
+        std::function<void(int)> done;
     };
 
     files::Folder folder;
@@ -65,7 +94,7 @@ struct H5Output::State {
     files::OutputFile file;
     const LibraryWriters* writers = nullptr;  // found by Open
     H5Archive archive;
-    bool failed = false;  // a write failed: the file is not kept (writing thread)
+    int error = 0;  // of the write that failed: the file is not kept (writing thread)
 
     std::mutex lock;
     std::condition_variable filled;  // the writing thread waits for items
@@ -97,11 +126,12 @@ struct H5Output::State {
         const LoadedTrace& t = item.trace;
         const SampleSpan samples = TraceSamples(t.image.get(), t.length, t.dataOffset, t.info);
         // Once a write failed the file is discarded: no more are tried.
-        failed = failed || !writers->addH5Trace(&archive, item.group,
-                                                TraceFields(t.info, {t.dataOffset, samples.count}), samples);
+        if (error == 0 &&
+            !writers->addH5Trace(&archive, item.group, TraceFields(t.info, {t.dataOffset, samples.count}), samples))
+            error = H5WriteError(archive) != 0 ? H5WriteError(archive) : EIO;
         item.trace.image.reset();
         try {
-            item.done(!failed);
+            item.done(error);
         } catch (...) {
             // The line could not be made (no memory): the run goes on.
         }
@@ -128,7 +158,7 @@ int H5Output::Open(const std::string& path, unsigned queued) {
     return 0;
 }
 
-void H5Output::Add(std::string group, LoadedTrace trace, std::function<void(bool)> done) {
+void H5Output::Add(std::string group, LoadedTrace trace, std::function<void(int)> done) {
     State& s = *state_;
     bool first = false;
     {
@@ -152,14 +182,22 @@ int H5Output::Close(bool keep) {
         s.writer.join();
     }
     const bool closed = s.writers == nullptr || s.writers->closeH5Archive(&s.archive);
-    if (!keep || !closed || s.failed) {
+    if (!keep || !closed || s.error != 0) {
         s.file.Discard();
-        return keep ? EIO : 0;
+        if (!keep) return 0;
+        if (s.error != 0) return s.error;
+        return H5WriteError(s.archive) != 0 ? H5WriteError(s.archive) : EIO;
     }
     bool exists = false;
     if (const int refused = files::CheckReplaceable(s.folder, s.name, &exists); refused != 0) {
         s.file.Discard();
         return refused;
+    }
+    // A stop that came while HDF5 wrote the file out (which takes long for
+    // a large one) still leaves nothing.
+    if (interruption::Requested()) {
+        s.file.Discard();
+        return 0;
     }
     const int error = s.file.Commit(exists);
     if (error != 0) s.file.Discard();
@@ -172,7 +210,7 @@ struct H5Output::State {};
 H5Output::H5Output() = default;
 H5Output::~H5Output() = default;
 int H5Output::Open(const std::string&, unsigned) { return ENOTSUP; }
-void H5Output::Add(std::string, LoadedTrace, std::function<void(bool)> done) { done(false); }
+void H5Output::Add(std::string, LoadedTrace, std::function<void(int)> done) { done(ENOTSUP); }
 int H5Output::Close(bool) { return 0; }
 
 #endif
@@ -202,13 +240,13 @@ void AddToH5(const TraceInput& input, std::size_t index, const std::string& grou
                                           ShellEscaped(group) + "\n"
                                     : std::string();
         output.Add(group, std::move(trace), [&report, index, early, given = input.given, warning = std::move(warning),
-                                             shown = std::move(shown)](bool written) mutable {
-            if (written) {
+                                             shown = std::move(shown)](int error) mutable {
+            if (error == 0) {
                 report.Finish(index, early ? BatchReport::Outcome::Short : BatchReport::Outcome::Converted,
                               std::move(shown), std::move(warning));
             } else {
                 report.Finish(index, BatchReport::Outcome::Failed, {},
-                              FailureLine(given, {Failure::NotWritten, EIO}));
+                              FailureLine(given, {Failure::NotWritten, error}));
             }
         });
     } catch (const std::exception& e) {

@@ -17,8 +17,9 @@
 // for a trace found by a scan its path below the folder argument, for one
 // named directly its path as given, a leading root ("/", a drive) dropped
 // and "." and empty names skipped, with '/' between the names. A path with
-// ".." gets none, and a later trace with the group of an earlier one none
-// either: both fail, with a note that says why.
+// ".." gets none, and a later trace whose group is an earlier one's, holds
+// it or lies within it none either (a trace's group holds its samples and
+// values alone): both fail, with a note that says why.
 std::vector<std::string> AssignH5Groups(TraceInputList* list);
 
 class H5Output {
@@ -34,12 +35,14 @@ public:
 
     // From any worker: hands a trace that passed its checks to the writing
     // thread, waiting while that is `queued` traces behind. done is called
-    // on that thread once the group is written (true) or not (false: the
-    // file then cannot be kept).
-    void Add(std::string group, LoadedTrace trace, std::function<void(bool written)> done);
+    // on that thread with 0 once the group is written, or with the error
+    // number of the write that failed (EIO when HDF5 failed without one):
+    // the file then cannot be kept, and no later trace is written.
+    void Add(std::string group, LoadedTrace trace, std::function<void(int error)> done);
 
     // Waits for the writing thread; with keep, closes the file and puts it
-    // in place of path (0, or the error: EIO when a write of HDF5 failed);
+    // in place of path (0, or the error: that of the failed write, EIO when
+    // HDF5 failed without one) unless a stop was asked for by then (0);
     // without, discards it.
     int Close(bool keep);
 

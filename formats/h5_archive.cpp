@@ -106,9 +106,9 @@ bool AddTrace(hid_t file, std::string_view path, const TraceFieldList& fields, c
 
 bool CreateH5Archive(const char* path, H5Archive* archive) {
     archive->file = -1;
-    archive->writeFailed.reset(new (std::nothrow) bool(false));
-    if (!archive->writeFailed) return false;
-    const DescriptorDriverInfo info{archive->writeFailed.get()};
+    archive->writeError.reset(new (std::nothrow) int(0));
+    if (!archive->writeError) return false;
+    const DescriptorDriverInfo info{archive->writeError.get()};
     H5E_BEGIN_TRY {
         const hid_t driver = DescriptorDriver();
         const Property access(H5Pcreate(H5P_FILE_ACCESS));
@@ -122,13 +122,13 @@ bool CreateH5Archive(const char* path, H5Archive* archive) {
 
 bool AddH5Trace(H5Archive* archive, std::string_view group, const TraceFieldList& fields,
                 const SampleSpan& samples) {
-    if (archive->file < 0 || !ValidGroupPath(group)) return false;
+    if (archive->file < 0 || !ValidGroupPath(group) || H5WriteError(*archive) != 0) return false;
     bool added = false;
     H5E_BEGIN_TRY {
         added = AddTrace(archive->file, group, fields, samples);
     }
     H5E_END_TRY;
-    return added;
+    return added && H5WriteError(*archive) == 0;
 }
 
 bool CloseH5Archive(H5Archive* archive) {
@@ -139,5 +139,5 @@ bool CloseH5Archive(H5Archive* archive) {
     }
     H5E_END_TRY;
     archive->file = -1;
-    return closed >= 0 && !*archive->writeFailed;
+    return closed >= 0 && H5WriteError(*archive) == 0;
 }

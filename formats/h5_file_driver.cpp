@@ -18,11 +18,16 @@ struct DriverFile {
     int fd = -1;
     haddr_t eoa = 0;  // end of the space HDF5 has allocated
     haddr_t eof = 0;  // end of the bytes in the file
-    // Set when a write, truncation or the closing failed. HDF5 1.10 is
-    // left unfit by a file whose writing or closing fails (it crashes when
-    // it ends), so the driver tells HDF5 of no failure: later writes are
-    // skipped, and the caller reads this flag (DescriptorDriverInfo).
-    bool* failed = nullptr;
+    // The error number of the first write, truncation or closing that
+    // failed. HDF5 1.10 is left unfit by a file whose writing or closing
+    // fails (it crashes when it ends), so the driver tells HDF5 of no
+    // failure: later writes are skipped, and the caller reads this
+    // (DescriptorDriverInfo).
+    int* error = nullptr;
+
+    void Failed(int number) {
+        if (*error == 0) *error = number != 0 ? number : EIO;
+    }
 };
 
 DriverFile* Of(H5FD_t* file) { return reinterpret_cast<DriverFile*>(file); }
@@ -46,20 +51,20 @@ H5FD_t* Open(const char* name, unsigned flags, hid_t fapl, haddr_t maxaddr) {
         return nullptr;
     }
     const auto* info = static_cast<const DescriptorDriverInfo*>(H5Pget_driver_info(fapl));
-    if (info == nullptr || info->failed == nullptr) {
+    if (info == nullptr || info->error == nullptr) {
         close(fd);
         delete file;
         return nullptr;
     }
     file->fd = fd;
     file->eof = static_cast<haddr_t>(status.st_size);
-    file->failed = info->failed;
+    file->error = info->error;
     return &file->base;
 }
 
 herr_t Close(H5FD_t* h5file) {
     DriverFile* file = Of(h5file);
-    if (close(file->fd) != 0) *file->failed = true;
+    if (close(file->fd) != 0) file->Failed(errno);
     delete file;
     return 0;
 }
@@ -117,11 +122,13 @@ herr_t Write(H5FD_t* h5file, H5FD_mem_t, hid_t, haddr_t address, std::size_t siz
     if (!InRange(address, size)) return -1;
     file->eof = std::max(file->eof, address + size);
     const auto* bytes = static_cast<const unsigned char*>(buffer);
-    while (size > 0 && !*file->failed) {
+    while (size > 0 && *file->error == 0) {
         const ssize_t put = pwrite(file->fd, bytes, size, static_cast<off_t>(address));
         if (put < 0 && errno == EINTR) continue;
-        *file->failed = put <= 0;
-        if (put <= 0) break;
+        if (put <= 0) {
+            file->Failed(put < 0 ? errno : ENOSPC);  // nothing written: no room
+            break;
+        }
         bytes += put;
         size -= static_cast<std::size_t>(put);
         address += static_cast<haddr_t>(put);
@@ -131,8 +138,8 @@ herr_t Write(H5FD_t* h5file, H5FD_mem_t, hid_t, haddr_t address, std::size_t siz
 
 herr_t Truncate(H5FD_t* h5file, hid_t, hbool_t) {
     DriverFile* file = Of(h5file);
-    if (file->eoa == file->eof || *file->failed) return 0;
-    *file->failed = ftruncate(file->fd, static_cast<off_t>(file->eoa)) != 0;
+    if (file->eoa == file->eof || *file->error != 0) return 0;
+    if (ftruncate(file->fd, static_cast<off_t>(file->eoa)) != 0) file->Failed(errno);
     file->eof = file->eoa;
     return 0;
 }

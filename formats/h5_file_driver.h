@@ -8,11 +8,11 @@
 #include <hdf5.h>
 
 // What a file access property list gives the driver (H5Pset_driver): where
-// it records a failed write, truncation or closing, none of which it tells
-// HDF5 (HDF5 1.10 is left unfit by such a failure: it crashes when it
-// ends). Set, the file is incomplete.
+// it records the error number of the first failed write, truncation or
+// closing, none of which it tells HDF5 (HDF5 1.10 is left unfit by such a
+// failure: it crashes when it ends). Not 0, the file is incomplete.
 struct DescriptorDriverInfo {
-    bool* failed = nullptr;
+    int* error = nullptr;
 };
 
 // The driver's identifier, registered with HDF5 on first use for the rest

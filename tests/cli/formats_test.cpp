@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -238,6 +239,42 @@ TEST(Dat2ascFormats, H5HoldsAGroupPerConvertedTraceNamedByItsPathBelowTheFolder)
     EXPECT_EQ(Groups(work / "run.h5").find("/TR1A.DAT"), std::string::npos) << Groups(work / "run.h5");
 }
 
+// A trace's group holds its samples and values alone: of two traces whose
+// groups would hold one another, the later fails, whichever holds which,
+// and the rest of the run is written.
+TEST(Dat2ascFormats, H5TraceGroupsHoldNoOtherTrace) {
+    if (!SupportsH5()) GTEST_SKIP() << "no HDF5 in this build";
+    struct Case {
+        std::vector<std::string> folders;
+        std::string err;
+        std::vector<const char*> groups;
+    };
+    const std::vector<Case> cases = {
+        {{"day2", "day1"},
+         "dat2asc: day1/RUN.DAT: group holding that of day2/RUN.DAT/TR1A.DAT: RUN.DAT\n",
+         {"/RUN.DAT/TR1A.DAT/samples ", "/TR2A.DAT/samples "}},
+        {{"day1", "day2"},
+         "dat2asc: day2/RUN.DAT/TR1A.DAT: group within that of day1/RUN.DAT: RUN.DAT/TR1A.DAT\n",
+         {"/RUN.DAT/samples ", "/TR2A.DAT/samples "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folders[0]);
+        const TempDir work;
+        Put(work / "day1" / "RUN.DAT", Trace(1));
+        Put(work / "day1" / "TR2A.DAT", Trace(2));
+        Put(work / "day2" / "RUN.DAT" / "TR1A.DAT", Trace(3));
+        std::vector<std::string> arguments = {"--format", "h5", "-o", "run.h5", "-r"};
+        arguments.insert(arguments.end(), c.folders.begin(), c.folders.end());
+        const fixture::Finished finished = fixture::RunDat2asc(work.path(), arguments);
+        EXPECT_EQ(finished.status, 1);
+        EXPECT_EQ(finished.err, c.err);
+        const std::string groups = Groups(work / "run.h5");
+        for (const char* group : c.groups) EXPECT_NE(groups.find(group), std::string::npos) << group << groups;
+        EXPECT_EQ(groups.find("RUN.DAT/samples "), groups.rfind("RUN.DAT/samples ")) << groups;
+        EXPECT_EQ(groups.find("RUN.DAT/TR1A.DAT") != std::string::npos, c.folders[0] == "day2") << groups;
+    }
+}
+
 // Whether the process holds an unnamed file (O_TMPFILE) of folder open:
 // the archive being written.
 bool HoldsUnnamedFileIn(pid_t process, const fs::path& folder) {
@@ -276,6 +313,28 @@ TEST(Dat2ascFormats, InterruptedH5RunLeavesNothing) {
     EXPECT_EQ(fixture::Differences(before, fixture::Tree(work.path())), "");
 }
 
+// A stop that comes while the archive is being closed, after every trace
+// was written, leaves nothing either.
+TEST(Dat2ascFormats, H5RunStoppedWhileItsFileIsClosedLeavesNothing) {
+    if (!SupportsH5()) GTEST_SKIP() << "no HDF5 in this build";
+    const TempDir work;
+    Put(work / "in" / "TR1A.DAT", Trace(1));
+    const fixture::TreeState before = fixture::Tree(work.path());
+    fixture::Dat2ascRun run;
+    run.workDir = work.path();
+    run.arguments = {"--format", "h5", "-o", "run.h5", "in"};
+    run.inChild = [] {
+        setenv("LD_PRELOAD", STOP_AT_UNNAMED_CLOSE_PATH, 1);
+        // A sanitizer build's runtime would refuse a library loaded before it.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+    };
+    const fixture::Finished finished = fixture::RunDat2asc(run);
+    ASSERT_FALSE(finished.hung);
+    EXPECT_EQ(fixture::HowEnded(finished.waitStatus), "signal " + std::to_string(SIGINT)) << finished.err;
+    EXPECT_EQ(fixture::Differences(before, fixture::Tree(work.path())), "");
+}
+
 // A file-size limit stands for a full disk: the output that does not fit
 // fails with its line, the old one stays, nothing else is left; an h5
 // archive that does not fit is not put in place at all.
@@ -291,9 +350,11 @@ TEST(Dat2ascFormats, WriteThatDoesNotFitFailsAndLeavesNoOutput) {
     if (SupportsMat())
         cases.push_back({"mat", {"in"}, "dat2asc: in/TR2A.DAT: " + shown::Line(shown::kNotWritten) +
                                             " (Input/output error)\n"});
+    // The write that fails fails its trace, with the reason, and the file.
     if (SupportsH5())
-        cases.push_back({"h5", {"-o", "in/run.h5", "in"},
-                         "dat2asc: in/run.h5: the HDF5 file cannot be written (Input/output error)\n"});
+        cases.push_back({"h5", {"-j", "1", "-o", "in/run.h5", "in"},
+                         "dat2asc: in/TR2A.DAT: " + shown::Line(shown::kNotWritten) +
+                             " (File too large)\ndat2asc: in/run.h5: the HDF5 file cannot be written (File too large)\n"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         const TempDir work;

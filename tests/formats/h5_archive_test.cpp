@@ -1,5 +1,6 @@
 #include "h5_archive.h"
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -36,14 +37,19 @@ TEST(CreateH5Archive, FailsQuietlyWhereNoFileCanBeMade) {
     EXPECT_TRUE(CloseH5Archive(&archive));
 }
 
-// The failure is told by the closing alone, and leaves HDF5 fit to end the
+// A failed write fails the trace it was made for, every later one and the
+// closing, with the system's reason, and leaves HDF5 fit to end the
 // process (HDF5 1.10 crashes at exit after a failed H5Fclose).
 TEST(CloseH5Archive, FailsWhenAWriteFailed) {
     H5Archive archive;
     const unsigned char samples[] = {1, 2};
     ASSERT_TRUE(CreateH5Archive("/dev/full", &archive));
-    EXPECT_TRUE(AddH5Trace(&archive, "TR1A.DAT", TraceFields(TRACEINFO{}, {0, 2}), {samples, 2, false}));
+    EXPECT_EQ(H5WriteError(archive), 0);
+    EXPECT_FALSE(AddH5Trace(&archive, "TR1A.DAT", TraceFields(TRACEINFO{}, {0, 2}), {samples, 2, false}));
+    EXPECT_EQ(H5WriteError(archive), ENOSPC);
+    EXPECT_FALSE(AddH5Trace(&archive, "TR2A.DAT", TraceFields(TRACEINFO{}, {0, 2}), {samples, 2, false}));
     EXPECT_FALSE(CloseH5Archive(&archive));
+    EXPECT_EQ(H5WriteError(archive), ENOSPC);
 }
 
 }  // namespace
