@@ -304,6 +304,8 @@ single-precision value the trace holds, given as a Python float.)")
                                "bWordSamples: True when each sample takes two bytes, high byte first.")
         .def_property_readonly("data_offset", [](const Trace& t) { return t.dataOffset; },
                                "The offset of the first sample byte in the file.")
+        .def_property_readonly("sample_width", [](const Trace& t) { return t.info.bWordSamples != 0 ? 2 : 1; },
+                               "The bytes a sample takes in the file: 1, or 2 for word samples.")
         .def_property_readonly("samples", [](const Trace& t) { return t.samples; },
                                R"(The samples, exactly those of the .ASC's sample lines, as a read-only
 numpy array: uint8 for byte samples, uint16 in native byte order for word

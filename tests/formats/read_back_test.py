@@ -68,8 +68,7 @@ def make_traces(folder, args):
         import corvane_trace
         for trace in traces:
             read = corvane_trace.read(trace.dat)
-            trace.exact = {name: getattr(read, name) for name in NAMES if name != "sample_width"}
-            trace.exact["sample_width"] = 2 if read.word_samples else 1
+            trace.exact = {name: getattr(read, name) for name in NAMES}
             trace.exact["word_samples"] = int(read.word_samples)
     return traces
 

@@ -86,7 +86,7 @@ def single(text):
 # The --info fields, each a Trace attribute of the same name: integers
 # (and the model's name) compared as they are, reals as singles.
 INFO_INTEGERS = ["channel", "trace_letter", "offset_levels", "wave_length", "model", "model_name", "word_samples",
-                 "data_offset", "sample_count"]
+                 "data_offset", "sample_width", "sample_count"]
 INFO_REALS = ["sample_rate", "timebase", "trigger_delay", "volts_per_div", "offset_volts", "offset_divs"]
 
 
