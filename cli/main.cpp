@@ -89,8 +89,11 @@ bool FinishedAsNoted(const TraceInput& input, std::size_t index, BatchReport& re
 }
 
 // -u: a trace found by a scan is compared through the handle of its folder,
-// which its .ASC shares (without -o); any other by its paths. A mirror
-// folder below -o is not asked for here: that would make it.
+// which its .ASC shares (without -o); any other by its paths. Below -o the
+// output found by its path must also be in the folder the conversion would
+// write it to, reached by handle without following links (a link on the way
+// fails the conversion, and an output behind it is not this run's): asked
+// for only then, since asking makes a missing folder.
 bool UpToDate(const TraceInput& input) {
     if (input.folder && !input.outputFolder) {
         const std::string_view name = FileNameOf(input.given);
@@ -111,7 +114,13 @@ bool UpToDate(const TraceInput& input) {
         }
         return mine.handle.IsOpen() && OutputUpToDateAt(mine.handle, name, mine.handle, output);
     }
-    return OutputUpToDate(AbsolutePath(input.given), OutputPathOf(input));
+    const std::string output = OutputPathOf(input);
+    if (!OutputUpToDate(AbsolutePath(input.given), output)) return false;
+    if (!input.outputFolder) return true;
+    const files::Folder& folder = input.outputFolder->Acquire();
+    files::FileStatus status;
+    return folder.IsOpen() && files::StatAt(folder, FileNameOf(output), true, &status) == 0 &&
+           status.kind == files::EntryKind::Regular;
 }
 
 void ConvertOne(const TraceInput& input, std::size_t index, const Options& options, BatchReport& report) {

@@ -123,6 +123,27 @@ TEST(Dat2ascUpdate, ComparesTheAscThatADotDotAfterALinkLeadsTo) {
     EXPECT_FALSE(fs::exists(work / "TR1A.ASC"));
 }
 
+// Below -o a link where a mirrored folder was fails the trace, with -u as
+// without: a newer .ASC behind the link is not the trace's output.
+TEST(Dat2ascUpdate, BelowOAnAscBehindALinkedFolderIsNotUpToDate) {
+    const TempDir work;
+    Put(work / "in" / "TR1A.DAT", Trace(1));
+    Put(work / "in" / "sub" / "TR2A.DAT", Trace(2));
+    Put(work / "elsewhere" / "TR2A.ASC", fixture::ToBytes("not this run's"));
+    fs::create_directories(work / "out");
+    fs::create_symlink("../elsewhere", work / "out" / "sub");
+    for (const bool update : {false, true}) {
+        SCOPED_TRACE(update ? "-u" : "without -u");
+        std::vector<std::string> arguments = {"-r", "-o", "out", "in"};
+        if (update) arguments.insert(arguments.begin(), "-u");
+        const fixture::Finished finished = fixture::RunDat2asc(work.path(), arguments);
+        EXPECT_EQ(finished.status, 1);
+        EXPECT_EQ(finished.err, "dat2asc: in/sub/TR2A.DAT: out/sub: a link where a folder was, not followed\n");
+        EXPECT_EQ(fixture::ReadFile(work / "elsewhere" / "TR2A.ASC"), "not this run's");
+        EXPECT_TRUE(fs::exists(work / "out" / "TR1A.ASC"));
+    }
+}
+
 TEST(Dat2ascUpdate, AFailedEarlierRunIsTriedAgainAndAnUnchangedFolderIsLeftAlone) {
     const TempDir work;
     Put(work / "in" / "TR1A.DAT", Trace(1));
