@@ -82,6 +82,14 @@ std::vector<std::string> AssignH5Groups(TraceInputList* list) {
 
 #if CORVANE_HAVE_HDF5
 
+namespace {
+
+// Why a call on the archive failed: the error number of its failed write,
+// EIO when HDF5 failed without one.
+int FailureOf(const H5Archive& archive) { return H5WriteError(archive) != 0 ? H5WriteError(archive) : EIO; }
+
+}  // namespace
+
 struct H5Output::State {
     struct Item {
         std::string group;
@@ -128,7 +136,7 @@ struct H5Output::State {
         // Once a write failed the file is discarded: no more are tried.
         if (error == 0 &&
             !writers->addH5Trace(&archive, item.group, TraceFields(t.info, {t.dataOffset, samples.count}), samples))
-            error = H5WriteError(archive) != 0 ? H5WriteError(archive) : EIO;
+            error = FailureOf(archive);
         item.trace.image.reset();
         try {
             item.done(error);
@@ -185,8 +193,7 @@ int H5Output::Close(bool keep) {
     if (!keep || !closed || s.error != 0) {
         s.file.Discard();
         if (!keep) return 0;
-        if (s.error != 0) return s.error;
-        return H5WriteError(s.archive) != 0 ? H5WriteError(s.archive) : EIO;
+        return s.error != 0 ? s.error : FailureOf(s.archive);
     }
     bool exists = false;
     if (const int refused = files::CheckReplaceable(s.folder, s.name, &exists); refused != 0) {
