@@ -283,12 +283,14 @@ TEST_F(CatalogPageTest, RowsFailuresEscapedAndSelfContained) {
         Row("TR1A.DAT", fixture::Trace(fixture::TraceHeader(), {0, 127, 128, 255})),
         Row("<b>&\xFF.DAT", fixture::Trace(fixture::TraceHeader(fields), {1, 2, 3, 4})),
         Row("TR2B.DAT", fixture::Trace(fixture::TraceHeader("VKT320", 2, true), {0x12, 0x34, 0xFF, 0xFF})),
+        // A CR, a C0 and a C1 control, DEL, a tab and a noncharacter, which HTML text cannot hold.
+        Row("c\r\x01\xC2\x85\x7F\t\xEF\xBF\xBE\xC3\xBC.DAT", fixture::Trace(fixture::TraceHeader(), {5, 6, 7, 8})),
     };
     const std::string page = Page(rows, {{"bad/<i>.DAT", "File Header Error: \"x\" & more"}});
 
     EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"en\">"));
     EXPECT_EQ(ValidUtf8(page), page);
-    EXPECT_EQ(Count(page, "<tr data-envelope="), 3u);
+    EXPECT_EQ(Count(page, "<tr data-envelope="), 4u);
     // The failures, which the page shows first (the browser's test sees where).
     ASSERT_NE(page.find("<section id=\"failures\">"), std::string::npos);
     EXPECT_NE(page.find("<code>bad/&lt;i&gt;.DAT</code>: File Header Error: &quot;x&quot; &amp; more"),
@@ -298,6 +300,10 @@ TEST_F(CatalogPageTest, RowsFailuresEscapedAndSelfContained) {
     EXPECT_EQ(page.find("<b>"), std::string::npos);
     EXPECT_NE(page.find("&lt;b&gt;&amp;\xEF\xBF\xBD.DAT</a>"), std::string::npos);
     EXPECT_NE(page.find("href=\"%3Cb%3E%26%FF.DAT\""), std::string::npos);
+    const std::string replaced = "\xEF\xBF\xBD";
+    EXPECT_NE(page.find("/c" + replaced + replaced + replaced + replaced + replaced + replaced + "\xC3\xBC.DAT</a>"),
+              std::string::npos);
+    EXPECT_EQ(page.find_first_of(std::string("\r\x01\x7F\0", 4)), std::string::npos);
     EXPECT_NE(page.find("<td>4<span class=\"short\" title=\"the file ends early\"> short</span>"),
               std::string::npos);
     EXPECT_EQ(Count(page, "class=\"short\""), 1u);
