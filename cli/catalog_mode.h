@@ -43,6 +43,14 @@ public:
     // empty once the page is in place.
     std::string Write(const std::function<bool()>& cancelled);
 
+    // Removes the page's file if it is not in place (a named temporary where
+    // the file system makes no unnamed one), for a run about to end by its
+    // signal, which runs no destructor.
+    void Discard() {
+        const std::lock_guard lock(writeMutex_);
+        file_.Discard();
+    }
+
     std::size_t rows() const;
 
 private:

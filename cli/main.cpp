@@ -331,6 +331,7 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
         const std::string line = report.Interrupted(interruption::SignalName(stoppedBy));
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);
+        pages.Discard();
         interruption::EndBySignal(stoppedBy);
     }
     if (onTerminal) {

@@ -354,7 +354,8 @@ TEST(Dat2ascFormats, WriteThatDoesNotFitFailsAndLeavesNoOutput) {
     if (SupportsH5())
         cases.push_back({"h5", {"-j", "1", "-o", "in/run.h5", "in"},
                          "dat2asc: in/TR2A.DAT: " + shown::Line(shown::kNotWritten) +
-                             " (File too large)\ndat2asc: in/run.h5: the HDF5 file cannot be written (File too large)\n"});
+                             " (File too large)\n"
+                             "dat2asc: in/run.h5: the HDF5 file cannot be written (File too large)\n"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         const TempDir work;

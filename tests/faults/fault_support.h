@@ -63,9 +63,10 @@ inline std::string PrivateMounts() {
 // its descriptor alone (AT_EMPTY_PATH), or every way.
 enum class Refused { ByDescriptor, EveryWay };
 
-// Makes linkat fail with ENOENT in this process when given AT_EMPTY_PATH,
-// or given either flag that links an unnamed file. False when not possible.
-inline bool RefuseLinks(Refused refused) {
+// Makes the system call `call` fail with `error` in this process whenever
+// its argument number `argument` (from 0) has any of flags set. False when
+// not possible.
+inline bool FailCallsWithFlags(std::uint32_t call, std::uint32_t argument, std::uint32_t flags, int error) {
 #if defined(__x86_64__)
     constexpr std::uint32_t kArch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
@@ -74,22 +75,36 @@ inline bool RefuseLinks(Refused refused) {
     constexpr std::uint32_t kArch = 0;  // no filter written for this one
 #endif
     if (kArch == 0) return false;
-    const std::uint32_t flags = refused == Refused::ByDescriptor ? AT_EMPTY_PATH : AT_EMPTY_PATH | AT_SYMLINK_FOLLOW;
     std::vector<sock_filter> program = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        // The flags, the fifth argument (its low half: both architectures are little-endian).
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args) + 4 * sizeof(std::uint64_t)),
+        // The argument's low half: both architectures are little-endian.
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
+                 static_cast<std::uint32_t>(offsetof(seccomp_data, args) + argument * sizeof(std::uint64_t))),
         BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, flags, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(error)),
     };
     const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// Makes linkat fail with ENOENT in this process when given AT_EMPTY_PATH,
+// or given either flag that links an unnamed file. False when not possible.
+inline bool RefuseLinks(Refused refused) {
+    const std::uint32_t flags = refused == Refused::ByDescriptor ? AT_EMPTY_PATH : AT_EMPTY_PATH | AT_SYMLINK_FOLLOW;
+    return FailCallsWithFlags(__NR_linkat, 4, flags, ENOENT);  // the flags: linkat's fifth argument
+}
+
+// Makes every open of an unnamed file (O_TMPFILE) fail with EOPNOTSUPP in
+// this process, as on a file system that makes none. False when not possible.
+// (O_TMPFILE holds O_DIRECTORY: the bit of its own is the one looked at.)
+inline bool RefuseUnnamedFiles() {
+    return FailCallsWithFlags(__NR_openat, 2, O_TMPFILE & ~O_DIRECTORY, EOPNOTSUPP);
 }
 
 // Runs step in a child process and returns the text it returned. A child

@@ -135,34 +135,41 @@ bool Catches(pid_t process, int signal) {
 // --catalog stopped while it reads the traces: no page, no temporary, and
 // the old page as it was. Signalled once the batch has begun; a run that
 // ended first (a fast machine) is tried again, a bounded number of times.
+// The page is written into an unnamed file, or where the file system makes
+// none into a named temporary beside it: neither is left.
 TEST(Interruption, CatalogLeavesNoPage) {
-    Batch batch;
-    fixture::WriteFile(batch.dir / "page.html", fixture::ToBytes("old page"));
-    bool stopped = false;
-    for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
-        bool sent = false;
-        fixture::Dat2ascRun run;
-        run.workDir = batch.dir.path();
-        run.arguments = {"-j", "1", "--catalog", "page.html", "in"};
-        run.watch = [&](pid_t child, const std::string&, const std::function<void(char)>&) {
-            if (!sent && Catches(child, SIGTERM)) {
-                kill(child, SIGTERM);
-                sent = true;
-            }
-            return fixture::Stdout::Read;
-        };
-        const fixture::Finished finished = fixture::RunDat2asc(run);
-        ASSERT_FALSE(finished.hung);
-        if (finished.status == 0) continue;  // done before the signal came
-        stopped = true;
-        EXPECT_EQ(fixture::HowEnded(finished.waitStatus), "signal " + std::to_string(SIGTERM));
-        EXPECT_TRUE(finished.err.starts_with("dat2asc: interrupted by SIGTERM: ")) << finished.err;
-        EXPECT_TRUE(finished.err.ends_with(" of " + std::to_string(kTraces) + " files described\n")) << finished.err;
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "an unnamed file" : "a named temporary");
+        Batch batch;
+        fixture::WriteFile(batch.dir / "page.html", fixture::ToBytes("old page"));
+        bool stopped = false;
+        for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
+            bool sent = false;
+            fixture::Dat2ascRun run;
+            run.workDir = batch.dir.path();
+            run.arguments = {"-j", "1", "--catalog", "page.html", "in"};
+            if (!unnamed) run.inChild = [] { faults::RefuseUnnamedFiles(); };
+            run.watch = [&](pid_t child, const std::string&, const std::function<void(char)>&) {
+                if (!sent && Catches(child, SIGTERM)) {
+                    kill(child, SIGTERM);
+                    sent = true;
+                }
+                return fixture::Stdout::Read;
+            };
+            const fixture::Finished finished = fixture::RunDat2asc(run);
+            ASSERT_FALSE(finished.hung);
+            if (finished.status == 0) continue;  // done before the signal came
+            stopped = true;
+            EXPECT_EQ(fixture::HowEnded(finished.waitStatus), "signal " + std::to_string(SIGTERM));
+            EXPECT_TRUE(finished.err.starts_with("dat2asc: interrupted by SIGTERM: ")) << finished.err;
+            EXPECT_TRUE(finished.err.ends_with(" of " + std::to_string(kTraces) + " files described\n"))
+                << finished.err;
+        }
+        EXPECT_TRUE(stopped) << "every run ended before its signal";
+        EXPECT_EQ(fixture::ReadFile(batch.dir / "page.html"), "old page");
+        EXPECT_EQ(fixture::Contents(batch.dir / "in"), batch.inputs);
+        EXPECT_EQ(faults::Listing(batch.dir.path()), (std::vector<std::string>{"in", "page.html"}));
     }
-    EXPECT_TRUE(stopped) << "every run ended before its signal";
-    EXPECT_EQ(fixture::ReadFile(batch.dir / "page.html"), "old page");
-    EXPECT_EQ(fixture::Contents(batch.dir / "in"), batch.inputs);
-    EXPECT_EQ(faults::Listing(batch.dir.path()), (std::vector<std::string>{"in", "page.html"}));
 }
 
 }  // namespace
