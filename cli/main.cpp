@@ -341,6 +341,15 @@ int Run(const Options& options, bool stdinClosed, StandardOutput& output) {
     return report.failed() == 0 && written && notKept == 0 && pageWritten ? kAllConverted : kSomeFailed;
 }
 
+// The one file a run writes (the page, the archive) never takes a trace's
+// name: `--catalog *.DAT`, the page's name forgotten, would replace the first
+// trace with the page.
+std::string NotATraceName(std::string_view option, const std::string& path, std::string_view what) {
+    if (!HasTraceExtension(path)) return {};
+    return std::string(option) + ": " + path + " ends in .DAT, as traces do: give the " + std::string(what) +
+           " another name";
+}
+
 // --format: what each format takes of the other options.
 std::string CheckFormatOptions(Options& options) {
     if (options.formatName.empty()) return {};
@@ -355,6 +364,8 @@ std::string CheckFormatOptions(Options& options) {
     if (IsFolderSeparator(options.outputDir.back()) ||
         (files::StatPath(options.outputDir, &status) == 0 && status.kind == files::EntryKind::Folder))
         return "--format h5 writes one file: " + options.outputDir + " is a folder";
+    if (std::string problem = NotATraceName("--format h5", options.outputDir, "archive"); !problem.empty())
+        return problem;
     if (options.update) return "--format h5 and -u cannot be used together";
     if (options.parents) return "--format h5 and --parents cannot be used together";
     return {};
@@ -393,6 +404,7 @@ std::string CheckInputOptions(Options& options) {
                             : !options.formatName.empty() ? "--format"
                                                           : nullptr;
         if (other != nullptr) return std::string("--catalog and ") + other + " cannot be used together";
+        if (std::string problem = NotATraceName("--catalog", options.catalog, "page"); !problem.empty()) return problem;
     }
     if (std::string problem = CheckFormatOptions(options); !problem.empty()) return problem;
     // Beside the inputs, their folders are there already.

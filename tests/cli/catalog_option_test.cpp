@@ -66,6 +66,13 @@ TEST(Catalog, UsageErrorsWriteNothing) {
         EXPECT_EQ(finished.out, "");
         EXPECT_EQ(fixture::Tree(work.path()), before);
     }
+    // The page's name forgotten (`--catalog in/*.DAT`): the first trace
+    // would be replaced by the page.
+    const fixture::Finished trace = fixture::RunDat2asc(work.path(), {"--catalog", "in/TR1A.DAT", "in/TR2A.DAT"});
+    EXPECT_EQ(trace.status, 2);
+    EXPECT_EQ(trace.err,
+              "dat2asc: --catalog: in/TR1A.DAT ends in .DAT, as traces do: give the page another name" + kUsageTail);
+    EXPECT_EQ(fixture::Tree(work.path()), before);
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--catalog=", "in"}, std::vector<std::string>{"--catalog"}}) {
         const fixture::Finished finished = fixture::RunDat2asc(work.path(), arguments);
