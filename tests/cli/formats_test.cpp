@@ -438,7 +438,8 @@ TEST(Dat2ascFormats, UsageErrors) {
             {{"--format", "h5", "-c", "in/TR1A.DAT"}, "dat2asc: -c and --format h5 cannot be used together"});
         // The archive's name forgotten: the first trace taken for it.
         cases.push_back({{"--format", "h5", "-o", "in/TR1A.DAT", "in/TR1A.DAT"},
-                         "dat2asc: --format h5: in/TR1A.DAT ends in .DAT, as traces do: give the archive another name"});
+                         "dat2asc: --format h5: in/TR1A.DAT ends in .DAT, as traces do: "
+                         "give the archive another name"});
     } else {
         cases.push_back({{"--format", "h5", "-o", "a.h5", "in"}, "dat2asc: this build has no HDF5 support"});
     }
