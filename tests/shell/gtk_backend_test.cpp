@@ -96,6 +96,29 @@ TEST(OpenDialog, ButtonsAreGtksOwnWordsInTheUsersLanguage) {
     EXPECT_EQ(labels, (std::pair<std::string, std::string>{"_Abbrechen", "Ö_ffnen"}));
 }
 
+// The filter "*.DAT" lists a trace by the bytes of its name, UTF-8 or not.
+TEST(OpenDialog, FiltersMatchTheFilesOwnNameNotTheNameShown) {
+    struct Case {
+        const char* filename;  // null: a file with no local path
+        const char* shown;
+        bool listed;
+    } const cases[] = {
+        {"/data/TR1A.DAT", "TR1A.DAT", true},
+        {"/data/TR2\xE9.DAT", "TR2\xEF\xBF\xBD.DAT (invalid encoding)", true},
+        {"/data/tr3a.dat", "tr3a.dat", true},
+        {"/data/notes.txt", "notes.txt", false},
+        {"/data.DAT/notes.txt", "notes.txt", false},
+        {nullptr, "TR4A.DAT", true},
+        {nullptr, "notes.txt", false},
+    };
+    for (const Case& c : cases) {
+        GtkFileFilterInfo info{};
+        info.filename = c.filename;
+        info.display_name = c.shown;
+        EXPECT_EQ(winapi::ChooserFileMatches(info, "*.DAT"), c.listed) << c.shown;
+    }
+}
+
 // The progress dialog's path fields show a long path shortened to their
 // width, with its start and its file name; every other text shows whole.
 TEST(ProgressDialog, OnlyThePathFieldsShortenALongPathToTheirWidth) {

@@ -165,7 +165,7 @@ void DialogSize(GtkWidget* window, gpointer) {
 
 
 gboolean MatchFilter(const GtkFileFilterInfo* info, gpointer patterns) {
-    return info->display_name && MatchesFilter(info->display_name, static_cast<const char*>(patterns));
+    return ChooserFileMatches(*info, static_cast<const char*>(patterns));
 }
 
 // The first widget of the given type inside `widget`, itself included.
@@ -270,6 +270,15 @@ GdkPixbuf* DecodeIcon(std::span<const unsigned char> ico) {
     if (pixbuf) g_object_ref(pixbuf);
     g_object_unref(loader);
     return pixbuf;
+}
+
+bool ChooserFileMatches(const GtkFileFilterInfo& info, const char* patterns) {
+    if (info.filename != nullptr) {
+        const std::string_view path = info.filename;
+        const std::size_t slash = path.rfind('/');
+        return MatchesFilter(slash == std::string_view::npos ? path : path.substr(slash + 1), patterns);
+    }
+    return info.display_name != nullptr && MatchesFilter(info.display_name, patterns);
 }
 
 std::pair<std::string, std::string> ChooserButtonLabels() {
@@ -440,7 +449,9 @@ bool RunOpenDialog(const OpenDialogRequest& request, std::string& chosenPath) {
     for (std::size_t i = 0; i < request.filters.size(); ++i) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, request.filters[i].first.c_str());
-        gtk_file_filter_add_custom(filter, GTK_FILE_FILTER_DISPLAY_NAME, MatchFilter,
+        gtk_file_filter_add_custom(filter, static_cast<GtkFileFilterFlags>(GTK_FILE_FILTER_FILENAME |
+                                                                           GTK_FILE_FILTER_DISPLAY_NAME),
+                                   MatchFilter,
                                    g_strdup(request.filters[i].second.c_str()), g_free);
         gtk_file_chooser_add_filter(files, filter);
         if (request.filterIndex == i + 1) gtk_file_chooser_set_filter(files, filter);

@@ -20,6 +20,13 @@ void KeepNoState();
 // An .ico file's picture, by gdk-pixbuf; nullptr when it is not one.
 GdkPixbuf* DecodeIcon(std::span<const unsigned char> ico);
 
+// Whether a file the Open dialog lists passes a filter's patterns: by its
+// own name, the bytes it has on disk, where the chooser gives its path; by
+// the name shown only for a file with none. A name that is not UTF-8 is
+// shown with U+FFFD and " (invalid encoding)" after it, which no "*.DAT"
+// matches.
+bool ChooserFileMatches(const GtkFileFilterInfo& info, const char* patterns);
+
 // Cancel and Open, as GTK itself labels them in the user's language.
 std::pair<std::string, std::string> ChooserButtonLabels();
 
