@@ -446,13 +446,11 @@ bool RunOpenDialog(const OpenDialogRequest& request, std::string& chosenPath) {
     if (const GType pathBar = g_type_from_name("GtkPathBar"))
         if (GtkWidget* folders = FindWidget(chooser, pathBar))
             g_signal_connect_after(folders, "add", G_CALLBACK(EllipsizeAdded), nullptr);
+    const auto needed = static_cast<GtkFileFilterFlags>(GTK_FILE_FILTER_FILENAME | GTK_FILE_FILTER_DISPLAY_NAME);
     for (std::size_t i = 0; i < request.filters.size(); ++i) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, request.filters[i].first.c_str());
-        gtk_file_filter_add_custom(filter, static_cast<GtkFileFilterFlags>(GTK_FILE_FILTER_FILENAME |
-                                                                           GTK_FILE_FILTER_DISPLAY_NAME),
-                                   MatchFilter,
-                                   g_strdup(request.filters[i].second.c_str()), g_free);
+        gtk_file_filter_add_custom(filter, needed, MatchFilter, g_strdup(request.filters[i].second.c_str()), g_free);
         gtk_file_chooser_add_filter(files, filter);
         if (request.filterIndex == i + 1) gtk_file_chooser_set_filter(files, filter);
     }
