@@ -202,6 +202,15 @@ void MarkCollisions(TraceInputList* list, std::string_view extension) {
     }
 }
 
+// On Windows, the length of the prefix of an extended-length or device path
+// ("\\?\C:\x", "\\.\C:\x"), which is part of its root; 0 for any other.
+std::size_t LongPathPrefixLength(std::string_view path) {
+    if (!IsFolderSeparator(':')) return 0;  // POSIX: "//?/x" is a folder named "?"
+    const bool prefixed = path.size() >= 4 && SeparatesFolders(path[0]) && SeparatesFolders(path[1]) &&
+                          (path[2] == '?' || path[2] == '.') && SeparatesFolders(path[3]);
+    return prefixed ? 4 : 0;
+}
+
 }  // namespace
 
 std::string AbsolutePath(const std::string& given) {
@@ -275,13 +284,15 @@ TraceInputList CollectTraceInputs(const std::vector<std::string>& arguments, boo
 
 bool KeptNames(std::string_view path, std::vector<std::string_view>* names) {
     names->clear();
-    std::size_t begin = 0;
-    for (std::size_t end = 0; end <= path.size(); ++end) {
+    const std::size_t start = LongPathPrefixLength(path);
+    std::size_t begin = start;
+    for (std::size_t end = start; end <= path.size(); ++end) {
         if (end < path.size() && !IsFolderSeparator(path[end])) continue;
         const std::string_view name = path.substr(begin, end - begin);
-        // A root ("/", or on Windows a drive and its colon) is dropped,
-        // and so are "." and the empty names of doubled separators.
-        const bool drive = begin == 0 && end < path.size() && path[end] == ':';
+        // A root ("/", or on Windows a drive and its colon, after the
+        // prefix of a long path) is dropped, and so are "." and the empty
+        // names of doubled separators.
+        const bool drive = begin == start && end < path.size() && path[end] == ':';
         begin = end + 1;
         if (name == "..") return false;
         if (drive || name.empty() || name == ".") continue;
