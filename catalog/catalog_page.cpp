@@ -203,14 +203,6 @@ document.getElementById("drawing").remove();
 )js";
 
 
-// The code point of the well-formed sequence of length bytes at text[at].
-char32_t CodePointAt(std::string_view text, std::size_t at, std::size_t length) {
-    static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    char32_t c = static_cast<unsigned char>(text[at]) & kLeadBits[length];
-    for (std::size_t k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(text[at + k]) & 0x3Fu);
-    return c;
-}
-
 // Whether HTML text can hold c as it is: no control character (a parse
 // error, and a CR is read as a line feed) and no noncharacter.
 bool Showable(char32_t c) {
@@ -219,23 +211,8 @@ bool Showable(char32_t c) {
 }
 
 // Text shown on the page, escaped: U+FFFD for each byte that starts no
-// well-formed UTF-8 sequence (as ValidUtf8 gives it) and for each character
-// the page cannot hold.
-std::string Shown(std::string_view text) {
-    std::string shown;
-    shown.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8SequenceLength(text, i);
-        if (length == 0 || !Showable(CodePointAt(text, i, length))) {
-            shown += "\xEF\xBF\xBD";
-            i += length == 0 ? 1 : length;
-        } else {
-            shown.append(text, i, length);
-            i += length;
-        }
-    }
-    return EscapeHtml(shown);
-}
+// well-formed UTF-8 sequence and for each character the page cannot hold.
+std::string Shown(std::string_view text) { return EscapeHtml(ValidUtf8(text, Showable)); }
 
 void AppendNumber(std::string& out, std::size_t value) {
     char digits[24];

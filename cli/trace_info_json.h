@@ -27,8 +27,3 @@ std::string TraceInfoLine(const TraceDescription& trace);
 // system's text for the error behind it, when there is one; and a newline.
 std::string TraceFailureLine(std::string_view input, std::string_view text, std::string_view caption,
                              std::string_view reason = {});
-
-// The text as valid UTF-8: each byte that is not part of a well-formed
-// sequence (RFC 3629: no overlong forms, no surrogates, nothing above
-// U+10FFFF) becomes U+FFFD, one for each such byte.
-std::string ValidUtf8(std::string_view text);

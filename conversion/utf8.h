@@ -38,16 +38,24 @@ inline std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
     return length;
 }
 
+// The code point of the well-formed sequence of length bytes at text[at].
+inline char32_t Utf8CodePoint(std::string_view text, std::size_t at, std::size_t length) {
+    static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t c = static_cast<unsigned char>(text[at]) & kLeadBits[length];
+    for (std::size_t k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(text[at + k]) & 0x3Fu);
+    return c;
+}
+
 // text with each byte that starts no well-formed sequence replaced by
-// U+FFFD, one for each.
-inline std::string ValidUtf8(std::string_view text) {
+// U+FFFD, one for each; with keep, also each character it refuses.
+inline std::string ValidUtf8(std::string_view text, bool (*keep)(char32_t) = nullptr) {
     std::string valid;
     valid.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t length = Utf8SequenceLength(text, i);
-        if (length == 0) {
+        if (length == 0 || (keep != nullptr && !keep(Utf8CodePoint(text, i, length)))) {
             valid += "\xEF\xBF\xBD";
-            ++i;
+            i += length == 0 ? 1 : length;
         } else {
             valid.append(text, i, length);
             i += length;
